@@ -59,3 +59,10 @@ void reset_program_state()
 }
 
 }  // namespace qurlex
+
+#include "store/FormatViews.h"
+
+namespace qurlex {
+MainWindowView* main_view = nullptr;
+FormatWindowView* format_view = nullptr;
+}  // namespace qurlex
