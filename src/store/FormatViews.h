@@ -56,6 +56,10 @@ public:
     virtual FormatConfigControls config_controls() const = 0;
     virtual QString test_file() const = 0;       // TestFile edit
     virtual QString report_file() const = 0;     // ReportFile edit
+    // Loads the current format into the window's controls (also while the window is hidden).
+    virtual void fill_everything() = 0;
+    // Shows the window modally on the current format; returns when it closes.
+    virtual void show_window() = 0;
 };
 
 // Installed by the windows when they are created (tests install fakes); nullptr before.
