@@ -1,0 +1,4 @@
+# Format list, item slots, new/copied/deleted formats (engine part).
+target_sources(qurlex_core PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/FormatList.h ${CMAKE_CURRENT_LIST_DIR}/FormatList.cpp
+)
