@@ -60,9 +60,9 @@ QPixmap gear_picture()
     painter.setRenderHint(QPainter::Antialiasing);
     painter.scale(0.8, 0.8);
     QRadialGradient steel(QPointF(300, 300), 290, QPointF(220, 200));
-    steel.setColorAt(0, QColor(70, 95, 125));
-    steel.setColorAt(1, QColor(15, 25, 40));
-    painter.setPen(QPen(QColor(110, 140, 170), 3));
+    steel.setColorAt(0, QColor(45, 62, 85));
+    steel.setColorAt(1, QColor(10, 16, 26));
+    painter.setPen(QPen(QColor(80, 105, 130), 3));
     painter.setBrush(steel);
     painter.drawPath(gear_outline());
     return pixmap;

@@ -8,7 +8,6 @@
 #include <QPixmap>
 #include <QPolygonF>
 #include <QPushButton>
-#include <QScreen>
 #include <QTimer>
 #include <QtMath>
 
@@ -205,8 +204,7 @@ int TMy::Mess(const QString& text, const QString& detail, int kind)
     BodyLabel->setText(detail);
     TitleLabel->resize(TitleLabel->width(), 37);
     BodyLabel->resize(BodyLabel->width(), 51);
-    show_buttons_for(kind);
-    centre_over_owner();
+    show_buttons_for(kind);  // QDialog centres the box over its parent's window when shown
     if (shown_hook)
         QTimer::singleShot(0, this, [this, hook = shown_hook] { hook(*this); });
     return exec();
@@ -237,18 +235,6 @@ void TMy::show_buttons_for(int kind)
     first->setDefault(true);
     first->setFocus();
     pictures[layout.picture]->show();
-}
-
-void TMy::centre_over_owner()
-{
-    QWidget* owner = parentWidget() ? parentWidget()->window() : QApplication::activeWindow();
-    QRect area;
-    if (owner && owner != this && owner->isVisible())
-        area = owner->frameGeometry();
-    else if (QScreen* where = screen())
-        area = where->availableGeometry();
-    if (area.isValid())
-        move(area.center() - rect().center());
 }
 
 void TMy::Button1Click() { done(button_values[0]); }

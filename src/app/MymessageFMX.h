@@ -28,7 +28,7 @@ namespace qurlex {
 class TMy : public QDialog {
     Q_OBJECT
 public:
-    // parent: the window the box is centred over and stays above (none: the active window).
+    // parent: the window the box is centred over and stays above (none: the screen).
     explicit TMy(QWidget* parent = nullptr);
 
     // Lays the box out for kind, shows it modally and returns the clicked button's value.
@@ -69,7 +69,6 @@ public slots:
 
 private:
     void create_controls();
-    void centre_over_owner();
     void show_buttons_for(int kind);
 
     QPointer<QWidget> my_stylebook;
