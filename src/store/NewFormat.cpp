@@ -1,0 +1,190 @@
+#include "store/NewFormat.h"
+
+#include "store/DataUnit.h"
+#include "store/FormatList.h"
+#include "store/FormatViews.h"
+#include "store/Guard.h"
+#include "store/Messenger.h"
+#include "store/QurLexTypes.h"
+#include "store/SettingsSchema.h"
+#include "store/TTable.h"
+
+#include <QVariant>
+#include <QVector>
+
+namespace qurlex {
+
+namespace {
+
+using RowValues = QVector<QPair<QString, QVariant>>;
+
+Dropdown& format_list()
+{
+    if (!main_view)
+        throw DataError(QStringLiteral("The main window does not exist yet"));
+    return main_view->format_combo();
+}
+
+TDataModule1& data_module()
+{
+    if (!DataModule1)
+        throw DataError(QStringLiteral("The settings database is not connected"));
+    return *DataModule1;
+}
+
+// ID belongs to the database and FormatName is set to the new name: neither is copied.
+bool copied_column(const QString& column)
+{
+    return column != QLatin1String(schema::kID) && column != QLatin1String(schema::kFormatName);
+}
+
+RowValues read_row(const TTable& table)
+{
+    RowValues row;
+    for (const QString& column : table.column_names())
+        if (copied_column(column))
+            row.append({column, table.value(column)});
+    return row;
+}
+
+void append_row(TTable& table, const RowValues& row, const QString& format_name)
+{
+    table.append();
+    for (const auto& [column, value] : row)
+        table.set_value(column, value);
+    table.set_string(schema::kFormatName, format_name);
+    table.post();
+}
+
+// The current format's main row. The table normally already stands on it; filtering again
+// makes sure the copy never takes another format's settings.
+RowValues current_main_row(TTable& table, const QString& current)
+{
+    table.filter_format(current);
+    if (table.eof())
+        throw DataError(QStringLiteral("Format %1 was not found in the settings database").arg(current));
+    return read_row(table);
+}
+
+}  // namespace
+
+QString quoted_format_name(const QString& name)
+{
+    QString inner = name;
+    inner.replace(QLatin1Char('\''), QLatin1String("''"));
+    return QLatin1Char('\'') + inner + QLatin1Char('\'');
+}
+
+NewNameCheck check_new_format_name(const QString& name)
+{
+    if (name.isEmpty())
+        return NewNameCheck::Empty;
+    if (index_of_format(format_list(), name) >= 0) {
+        LocalMessage(QStringLiteral("Format ") + name, QStringLiteral(" already in list"), 0);
+        return NewNameCheck::Taken;
+    }
+    return NewNameCheck::Free;
+}
+
+void select_new_format(const QString& name)
+{
+    {
+        FlagGuard lock(displaying);
+        fill_formats_dropdown();
+    }
+    Dropdown& list = format_list();
+    const int index = index_of_format(list, name);
+    {
+        // The refill selected the first entry; clearing the selection quietly lets the
+        // selection below raise the change handling even when the new format is that entry.
+        FlagGuard lock(displaying);
+        list.set_item_index(-1);
+    }
+    list.set_item_index(index);
+}
+
+void create_new_format(const QString& name)
+{
+    TDataModule1& module = data_module();
+    {
+        TDataModule1::Transaction transaction(module);
+        TTable& table = module.FormatSettingsTable;
+        table.append();
+        table.set_string(schema::kFormatName, name);
+        table.post();
+        transaction.commit();
+    }
+    select_new_format(name);
+}
+
+void do_copy_table(TTable& table, const QString& old_name, const QString& new_name)
+{
+    table.filter_format(old_name);
+    if (table.record_count() == 0)
+        return;
+    QVector<RowValues> rows;
+    for (table.first(); !table.eof(); table.next())
+        rows.append(read_row(table));
+    table.set_filter({}, false);
+    for (const RowValues& row : rows)
+        append_row(table, row, new_name);
+}
+
+bool copy_current_format(const QString& new_name)
+{
+    const QString current = get_current_format_name();
+    if (current.isEmpty()) {
+        LocalMessage(QStringLiteral("No Old Format"), QStringLiteral("Use Create New Button"), 0);
+        return false;
+    }
+    TDataModule1& module = data_module();
+    {
+        TDataModule1::Transaction transaction(module);
+        do_copy_table(module.ToolSettingsTable, current, new_name);
+        do_copy_table(module.SingleSettingsTable, current, new_name);
+        do_copy_table(module.ListSettingsTable, current, new_name);
+        TTable& main_table = module.FormatSettingsTable;
+        append_row(main_table, current_main_row(main_table, current), new_name);
+        transaction.commit();
+    }
+    select_new_format(new_name);
+    return true;
+}
+
+void delete_format_rows(const QString& name)
+{
+    TDataModule1& module = data_module();
+    TDataModule1::Transaction transaction(module);
+    for (TTable* table : {&module.FormatSettingsTable, &module.ToolSettingsTable,
+                          &module.SingleSettingsTable, &module.ListSettingsTable}) {
+        table->filter_format(name);
+        table->delete_matching({{QString(schema::kFormatName), name}});
+    }
+    transaction.commit();
+}
+
+void remove_format_from_list(Dropdown& list, const QString& name)
+{
+    const int index = index_of_format(list, name);
+    QStringList kept;
+    for (int i = 0; i < list.count(); ++i)
+        if (i != index)
+            kept << list.item(i);
+    FlagGuard lock(displaying);
+    list.clear();
+    for (const QString& entry : kept)
+        list.add_item(entry);
+}
+
+void delete_format(const QString& name)
+{
+    delete_format_rows(name);
+    Dropdown& list = format_list();
+    remove_format_from_list(list, name);
+    if (list.count() > 0)
+        list.set_item_index(0);
+    else if (settings_form_ready && format_view)
+        format_view->fill_everything();
+}
+
+}  // namespace qurlex
