@@ -1,0 +1,299 @@
+#include "store/SaveFormat.h"
+
+#include "store/DataUnit.h"
+#include "store/FormatList.h"
+#include "store/Guard.h"
+#include "store/Messenger.h"
+#include "store/QurLexTypes.h"
+#include "store/SettingsSchema.h"
+#include "store/TTable.h"
+
+namespace qurlex {
+
+namespace sc = schema;
+
+namespace {
+
+TDataModule1& data_module()
+{
+    if (!DataModule1)
+        throw DataError(QStringLiteral("The settings database is not connected"));
+    return *DataModule1;
+}
+
+FormatWindowView& window()
+{
+    if (!format_view)
+        throw DataError(QStringLiteral("The format window does not exist yet"));
+    return *format_view;
+}
+
+QString col(QLatin1StringView name)
+{
+    return QString(name);
+}
+
+bool has_data_link(ItemKind kind)
+{
+    return kind != ItemKind::List;
+}
+
+// The columns every item kind has, in the order of the table of saved columns.
+void write_item_columns(TTable& t, ItemKind kind, const ItemControls& c, const QString& format,
+                        const QString& field, int slot)
+{
+    t.set_string(col(sc::kFormatName), format);
+    t.set_string(col(sc::kReportField), field);
+    t.set_string(col(sc::kBeginText), c.begin_text);
+    t.set_bool(col(sc::kIncludeBeginText), c.include_begin_text);
+    t.set_string(col(sc::kContains), c.contains);
+    t.set_string(col(sc::kNotContain), c.not_contain);
+    t.set_string(col(sc::kEndText), c.end_text);
+    t.set_bool(col(sc::kIncludeEndText), c.include_end_text);
+    t.set_string(col(sc::kDescription), c.description);
+    t.set_int(col(sc::kSeqOrder), slot);
+    if (kind == ItemKind::Tool) {
+        t.set_bool(col(sc::kFirstOnly), c.first_only);
+        t.set_bool(col(sc::kUniqueOnly), c.unique_only);
+    }
+    if (has_data_link(kind)) {
+        t.set_string(col(sc::kDataLinkDSN), get_DSN(c.data_link));
+        t.set_string(col(sc::kDataLinkSQL), get_SQL(c.data_link));
+    }
+}
+
+ItemControls read_item_columns(const TTable& t, ItemKind kind)
+{
+    ItemControls c;
+    c.description = t.as_string(col(sc::kDescription));
+    c.begin_text = t.as_string(col(sc::kBeginText));
+    c.include_begin_text = t.as_bool(col(sc::kIncludeBeginText));
+    c.contains = t.as_string(col(sc::kContains));
+    c.not_contain = t.as_string(col(sc::kNotContain));
+    c.end_text = t.as_string(col(sc::kEndText));
+    c.include_end_text = t.as_bool(col(sc::kIncludeEndText));
+    if (kind == ItemKind::Tool) {
+        c.first_only = t.as_bool(col(sc::kFirstOnly));
+        c.unique_only = t.as_bool(col(sc::kUniqueOnly));
+    }
+    if (has_data_link(kind))
+        c.data_link = make_data_link_holder(t.as_string(col(sc::kDataLinkDSN)),
+                                            t.as_string(col(sc::kDataLinkSQL)));
+    return c;
+}
+
+// Replaces the slot's rows by one row from the controls (or none for a blank name), in one
+// transaction.
+void replace_slot_row(ItemKind kind, const ItemControls& controls, const QString& format,
+                      const QString& field, int slot)
+{
+    TTable& table = item_table(kind);
+    TDataModule1::Transaction transaction(data_module());
+    delete_the_field_sequence(table, format, slot);
+    if (!field.isEmpty()) {
+        table.append();
+        write_item_columns(table, kind, controls, format, field, slot);
+        table.post();
+    }
+    transaction.commit();
+}
+
+}  // namespace
+
+bool check_format_name(const QString& name)
+{
+    if (!name.isEmpty())
+        return true;
+    LocalMessage(QStringLiteral("Format Name Not Found"), QString(), 0);
+    return false;
+}
+
+void save_test_file_settings()
+{
+    const QString format = get_current_format_name();
+    if (format.isEmpty())
+        return;
+    TTable& table = data_module().FormatSettingsTable;
+    table.filter_format(format);
+    if (table.record_count() == 0) {
+        LocalMessage(QStringLiteral("No Format Found"), QString(), 0);
+        return;
+    }
+    table.first();
+    table.edit();
+    table.set_string(col(sc::kTestFile), window().test_file());
+    table.set_string(col(sc::kReportFile), window().report_file());
+    table.post();
+    file_settings_changed = false;
+}
+
+void save_format_settings()
+{
+    const QString format = get_current_format_name();
+    if (!check_format_name(format))
+        return;
+    TTable& table = data_module().FormatSettingsTable;
+    table.filter_format(format);
+    if (table.record_count() == 0)
+        return;
+    const FormatConfigControls c = window().config_controls();
+    // Both updates of one save cost one commit.
+    TDataModule1::Transaction transaction(data_module());
+    table.first();
+    table.edit();
+    table.set_string(col(sc::kStartofTool), c.tool_start);
+    table.set_string(col(sc::kEndofTool), c.tool_end);
+    table.set_string(col(sc::kStartContains), c.start_tool_contains);
+    table.set_string(col(sc::kStartNotContain), c.start_tool_not_contain);
+    table.set_string(col(sc::kEndContains), c.end_tool_contains);
+    table.set_string(col(sc::kEndNotContain), c.end_tool_not_contain);
+    table.set_bool(col(sc::kSkipAfterM30), c.skip_after_m30);
+    table.set_string(col(sc::kSkipLines), c.lines_containing);
+    table.set_string(col(sc::kDefaultPicturePath), c.default_picture_path);
+    table.post();
+    save_test_file_settings();
+    transaction.commit();
+}
+
+TTable& item_table(ItemKind kind)
+{
+    TDataModule1& module = data_module();
+    switch (kind) {
+    case ItemKind::Tool: return module.ToolSettingsTable;
+    case ItemKind::Single: return module.SingleSettingsTable;
+    case ItemKind::List: break;
+    }
+    return module.ListSettingsTable;
+}
+
+bool& item_changed_flag(ItemKind kind)
+{
+    switch (kind) {
+    case ItemKind::Tool: return tool_items_changed;
+    case ItemKind::Single: return single_items_changed;
+    case ItemKind::List: break;
+    }
+    return list_items_changed;
+}
+
+void save_item_settings(ItemKind kind, int slot)
+{
+    const QString format = get_current_format_name();
+    if (!check_format_name(format))
+        return;
+    Dropdown& dropdown = window().item_dropdown(kind);
+    // There is no slot 0 (a dropdown without a selection) and no entry past the list: such a
+    // save would have no slot text to show the item by, so it writes nothing.
+    if (slot < 1 || slot > kSlotCount || slot > dropdown.count())
+        return;
+    const ItemControls controls = window().item_controls(kind);
+    const QString old_entry = dropdown.item(slot - 1);
+    set_dropdown_item(slot, controls.description, dropdown);
+    const QString field = get_field_from_dropdown(slot - 1, dropdown);
+    try {
+        replace_slot_row(kind, controls, format, field, slot);
+    } catch (...) {
+        // The stored row is back as it was; the slot text must keep naming it.
+        dropdown.set_item(slot - 1, old_entry);
+        throw;
+    }
+    item_changed_flag(kind) = false;
+}
+
+void save_tool_settings(int slot)
+{
+    save_item_settings(ItemKind::Tool, slot);
+}
+
+void save_single_settings(int slot, const QString& /*name*/)
+{
+    save_item_settings(ItemKind::Single, slot);
+}
+
+void save_list_settings(int slot)
+{
+    save_item_settings(ItemKind::List, slot);
+}
+
+void delete_the_field_sequence(TTable& table, const QString& format_name, int slot)
+{
+    table.filter_format_slot(format_name, slot);
+    while (table.record_count() > 0) {
+        table.first();
+        table.delete_record();
+    }
+    table.set_filtered(false);
+}
+
+QString get_DSN(const QString& holder)
+{
+    const qsizetype amp = holder.indexOf(QLatin1Char('&'));
+    return amp < 0 ? QString() : holder.left(amp);
+}
+
+QString get_SQL(const QString& holder)
+{
+    const qsizetype amp = holder.indexOf(QLatin1Char('&'));
+    return amp < 0 ? QString() : holder.mid(amp + 1);
+}
+
+QString make_data_link_holder(const QString& dsn, const QString& sql)
+{
+    return dsn.isEmpty() ? QString() : dsn + QLatin1Char('&') + sql;
+}
+
+std::optional<FormatRow> read_format_row(const QString& format_name)
+{
+    TTable& t = data_module().FormatSettingsTable;
+    t.filter_format(format_name);
+    if (t.record_count() == 0)
+        return std::nullopt;
+    t.first();
+    FormatRow row;
+    FormatConfigControls& c = row.config;
+    c.tool_start = t.as_string(col(sc::kStartofTool));
+    c.tool_end = t.as_string(col(sc::kEndofTool));
+    c.start_tool_contains = t.as_string(col(sc::kStartContains));
+    c.start_tool_not_contain = t.as_string(col(sc::kStartNotContain));
+    c.end_tool_contains = t.as_string(col(sc::kEndContains));
+    c.end_tool_not_contain = t.as_string(col(sc::kEndNotContain));
+    c.skip_after_m30 = t.as_bool(col(sc::kSkipAfterM30));
+    c.lines_containing = t.as_string(col(sc::kSkipLines));
+    c.default_picture_path = t.as_string(col(sc::kDefaultPicturePath));
+    row.test_file = t.as_string(col(sc::kTestFile));
+    row.report_file = t.as_string(col(sc::kReportFile));
+    return row;
+}
+
+std::optional<ItemControls> read_item_row(ItemKind kind, const QString& format_name,
+                                          const QString& report_field)
+{
+    TTable& t = item_table(kind);
+    t.filter_format_field(format_name, report_field);
+    if (t.record_count() == 0)
+        return std::nullopt;
+    t.first();
+    return read_item_columns(t, kind);
+}
+
+bool field_name_clashes(const Dropdown& dropdown, const QString& name)
+{
+    const QString field = make_field(name);
+    if (field.isEmpty())
+        return false;
+    const int selected = dropdown.item_index();
+    for (int i = 0; i < dropdown.count(); ++i) {
+        if (i == selected)
+            continue;
+        if (get_field_from_dropdown(i, dropdown) == field)
+            return true;
+    }
+    return false;
+}
+
+int get_field_number(const Dropdown& dropdown)
+{
+    return dropdown.item_index() + 1;
+}
+
+}  // namespace qurlex
