@@ -214,12 +214,16 @@ QPageLayout page_layout_for_size(QSizeF size_mm)
 
 void paint_page_scaled(QPainter& painter, const ReportPages& pages, int page, qreal dots_per_mm)
 {
-    painter.save();
+    // Restores the painter also when painting the page throws.
+    struct SavedState {
+        QPainter& painter;
+        explicit SavedState(QPainter& p) : painter(p) { painter.save(); }
+        ~SavedState() { painter.restore(); }
+    } saved(painter);
     painter.scale(dots_per_mm, dots_per_mm);
     const QSizeF size = pages.page_size_mm(page);
     painter.setClipRect(QRectF(0, 0, size.width(), size.height()), Qt::IntersectClip);
     pages.paint_page(painter, page);
-    painter.restore();
 }
 
 QSize page_pixel_size(QSizeF size_mm, int dpi)
@@ -328,8 +332,12 @@ bool export_html(const ReportPages& pages, const QString& file_name, QString& er
     if (!check_pages(pages, error))
         return false;
     const QString folder = html_pictures_folder(file_name);
-    if (!QDir().mkpath(folder)) {
-        error = cannot_write(folder, QStringLiteral("the folder cannot be created"));
+    if (!QFileInfo(file_name).dir().exists()) {
+        error = cannot_write(file_name, QStringLiteral("the folder does not exist"));
+        return false;
+    }
+    if (!QFileInfo(folder).isDir() && !QDir().mkdir(folder)) {
+        error = cannot_write(folder, QStringLiteral("the folder for its pictures cannot be made"));
         return false;
     }
     const QString first_picture = QDir(folder).filePath(QStringLiteral("page.jpg"));

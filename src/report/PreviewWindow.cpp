@@ -1,0 +1,783 @@
+#include "report/PreviewWindow.h"
+
+#include "report/ReportExport.h"
+#include "report/ReportPages.h"
+#include "report/ReportPrint.h"
+
+#include <QComboBox>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPageSetupDialog>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QProgressDialog>
+#include <QScrollBar>
+#include <QSignalBlocker>
+#include <QSpinBox>
+#include <QSplitter>
+#include <QStandardPaths>
+#include <QStyle>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <array>
+#include <exception>
+
+namespace qurlex::report {
+
+namespace {
+
+constexpr int desk_gap = 12;      // pixels of desk around and between the sheets
+constexpr int shadow_offset = 4;  // pixels the shadow falls right and down
+constexpr int largest_side = 100000;
+const QColor desk_colour(128, 128, 128);
+const QColor shadow_colour(0, 0, 0, 100);
+
+// The zoom box: two fit modes, then the zoom levels in per cent (also the Ctrl+wheel steps).
+constexpr std::array<int, 7> zoom_levels{50, 75, 100, 150, 200, 300, 400};
+constexpr int zoom_box_first_level = 2;
+constexpr int min_fit_percent = 5;
+
+const QSize thumbnail_box(100, 140);
+
+struct ExportKind {
+    const char* caption;
+    const char* filter;
+    const char* suffix;
+    bool confirm_overwrite;
+};
+
+// Indexed by ExportFormat. PDF is written without asking before replacing a file.
+constexpr std::array<ExportKind, 4> export_kinds{{
+    {"Export to PDF", "PDF file (*.pdf)", "pdf", false},
+    {"Export to HTML", "HTML file (*.html *.htm)", "html", true},
+    {"Export to GIF", "GIF picture (*.gif)", "gif", true},
+    {"Export to JPEG", "JPEG picture (*.jpg *.jpeg)", "jpg", true},
+}};
+
+int clamp_to_int(qreal value)
+{
+    return int(qBound<qreal>(1, qRound(value), largest_side));
+}
+
+// A small picture of a page, fitted into thumbnail_box, with a thin frame.
+QIcon thumbnail_icon(const ReportPages& pages, int page)
+{
+    const QSizeF size = pages.page_size_mm(page);
+    if (size.width() <= 0 || size.height() <= 0)
+        return QIcon();
+    const qreal scale = qMin(thumbnail_box.width() / size.width(), thumbnail_box.height() / size.height());
+    QImage image(clamp_to_int(size.width() * scale), clamp_to_int(size.height() * scale), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
+    try {
+        paint_page_scaled(painter, pages, page, scale);
+    } catch (const std::exception&) {
+        // A page that cannot paint keeps a blank thumbnail; the view shows the same.
+    }
+    painter.setPen(Qt::darkGray);
+    painter.drawRect(image.rect().adjusted(0, 0, -1, -1));
+    painter.end();
+    return QIcon(QPixmap::fromImage(image));
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// System dialogs
+
+QString SystemPreviewDialogs::save_file_name(QWidget* parent, const QString& caption, const QString& proposed,
+                                             const QString& filter, bool confirm_overwrite)
+{
+    const QFileDialog::Options options = confirm_overwrite ? QFileDialog::Options() : QFileDialog::DontConfirmOverwrite;
+    return QFileDialog::getSaveFileName(parent, caption, proposed, filter, nullptr, options);
+}
+
+bool SystemPreviewDialogs::print_dialog(QWidget* parent, QPrinter& printer)
+{
+    QPrintDialog dialog(&printer, parent);
+    dialog.setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintPageRange
+                      | QAbstractPrintDialog::PrintCurrentPage | QAbstractPrintDialog::PrintShowPageSize
+                      | QAbstractPrintDialog::PrintCollateCopies);
+    return dialog.exec() == QDialog::Accepted;
+}
+
+bool SystemPreviewDialogs::page_setup_dialog(QWidget* parent, QPrinter& printer)
+{
+    QPageSetupDialog dialog(&printer, parent);
+    return dialog.exec() == QDialog::Accepted;
+}
+
+void SystemPreviewDialogs::show_error(QWidget* parent, const QString& text)
+{
+    QMessageBox::warning(parent, QStringLiteral("Qurlex"), text);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Page view
+
+PreviewPageView::PreviewPageView(QWidget* parent) : QAbstractScrollArea(parent)
+{
+    setObjectName(QStringLiteral("PageView"));
+    // Always there, so that fitting the page width does not make it appear and change the width.
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setFocusPolicy(Qt::StrongFocus);
+    horizontalScrollBar()->setSingleStep(20);
+    verticalScrollBar()->setSingleStep(20);
+}
+
+void PreviewPageView::set_pages(const ReportPages* pages)
+{
+    pages_ = pages;
+    relayout();
+}
+
+void PreviewPageView::set_scale(qreal pixels_per_mm)
+{
+    // Keeps the point of the paper at the middle of the view where it is.
+    const qreal middle = viewport()->height() / 2.0;
+    const qreal fraction = contents_.height() > 0 ? (verticalScrollBar()->value() + middle) / contents_.height() : 0;
+    scale_ = pixels_per_mm;
+    relayout();
+    scrolling_ = true;
+    verticalScrollBar()->setValue(qRound(fraction * contents_.height() - middle));
+    scrolling_ = false;
+}
+
+void PreviewPageView::scroll_to_page(int page)
+{
+    if (page < 0 || page >= int(rects_.size()))
+        return;
+    scrolling_ = true;
+    verticalScrollBar()->setValue(rects_[page].top() - desk_gap);
+    horizontalScrollBar()->setValue((horizontalScrollBar()->maximum()) / 2);
+    scrolling_ = false;
+}
+
+int PreviewPageView::most_visible_page() const
+{
+    const int top = verticalScrollBar()->value();
+    const int bottom = top + viewport()->height();
+    int best = rects_.empty() ? -1 : 0;
+    int best_height = 0;
+    for (int page = 0; page < int(rects_.size()); ++page) {
+        const int shown = qMin(bottom, rects_[page].bottom() + 1) - qMax(top, rects_[page].top());
+        if (shown > best_height) {
+            best = page;
+            best_height = shown;
+        }
+    }
+    return best;
+}
+
+QRect PreviewPageView::page_rect(int page) const
+{
+    return page >= 0 && page < int(rects_.size()) ? rects_[page] : QRect();
+}
+
+QSize PreviewPageView::room() const
+{
+    return QSize(qMax(1, viewport()->width() - 2 * desk_gap - shadow_offset),
+                 qMax(1, viewport()->height() - 2 * desk_gap - shadow_offset));
+}
+
+void PreviewPageView::relayout()
+{
+    rects_.clear();
+    int y = desk_gap;
+    int widest = 0;
+    const int count = pages_ ? pages_->page_count() : 0;
+    for (int page = 0; page < count; ++page) {
+        const QSizeF size = pages_->page_size_mm(page);
+        const QSize pixels(clamp_to_int(size.width() * scale_), clamp_to_int(size.height() * scale_));
+        rects_.emplace_back(QPoint(0, y), pixels);
+        y += pixels.height() + desk_gap;
+        widest = qMax(widest, pixels.width());
+    }
+    contents_ = QSize(widest + 2 * desk_gap + shadow_offset, y + shadow_offset);
+    const int width = qMax(contents_.width(), viewport()->width());
+    for (QRect& rect : rects_)
+        rect.moveLeft((width - rect.width()) / 2);
+    scrolling_ = true;
+    horizontalScrollBar()->setRange(0, qMax(0, contents_.width() - viewport()->width()));
+    horizontalScrollBar()->setPageStep(viewport()->width());
+    verticalScrollBar()->setRange(0, qMax(0, contents_.height() - viewport()->height()));
+    verticalScrollBar()->setPageStep(viewport()->height());
+    scrolling_ = false;
+    viewport()->update();
+}
+
+void PreviewPageView::paintEvent(QPaintEvent* event)
+{
+    QPainter painter(viewport());
+    painter.fillRect(viewport()->rect(), desk_colour);
+    const QPoint offset(-horizontalScrollBar()->value(), -verticalScrollBar()->value());
+    for (int page = 0; page < int(rects_.size()); ++page) {
+        const QRect sheet = rects_[page].translated(offset);
+        if (sheet.adjusted(0, 0, shadow_offset, shadow_offset).intersects(event->rect()))
+            paint_sheet(painter, page, sheet);
+    }
+}
+
+void PreviewPageView::paint_sheet(QPainter& painter, int page, const QRect& sheet) const
+{
+    painter.fillRect(sheet.translated(shadow_offset, shadow_offset), shadow_colour);
+    painter.fillRect(sheet, Qt::white);
+    painter.save();
+    painter.translate(sheet.topLeft());
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
+    try {
+        paint_page_scaled(painter, *pages_, page, scale_);
+    } catch (const std::exception&) {
+        // Nothing may leave a paint event; a page that cannot paint stays blank.
+    }
+    painter.restore();
+}
+
+void PreviewPageView::resizeEvent(QResizeEvent* event)
+{
+    QAbstractScrollArea::resizeEvent(event);
+    relayout();
+    emit view_resized();
+}
+
+void PreviewPageView::wheelEvent(QWheelEvent* event)
+{
+    if (!(event->modifiers() & Qt::ControlModifier)) {
+        QAbstractScrollArea::wheelEvent(event);
+        return;
+    }
+    const int delta = event->angleDelta().y();
+    if (delta != 0)
+        emit zoom_step_requested(delta > 0 ? 1 : -1);
+    event->accept();
+}
+
+void PreviewPageView::keyPressEvent(QKeyEvent* event)
+{
+    switch (event->key()) {
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+        event->ignore();  // page keys turn pages: the window handles them
+        return;
+    default:
+        QAbstractScrollArea::keyPressEvent(event);
+    }
+}
+
+void PreviewPageView::scrollContentsBy(int, int)
+{
+    viewport()->update();
+    if (!scrolling_)
+        emit scrolled_by_user();
+}
+
+
+// ---------------------------------------------------------------------------------------------
+// Preview window
+
+PreviewWindow::PreviewWindow(const ReportPages& pages, QWidget* parent)
+    : QDialog(parent), pages_(&pages), dialogs_(std::make_unique<SystemPreviewDialogs>())
+{
+    setObjectName(QStringLiteral("PreviewWindow"));
+    setWindowTitle(QStringLiteral("Preview"));
+    setWindowFlags(windowFlags() | Qt::WindowMinMaxButtonsHint);
+    setSizeGripEnabled(true);
+    export_folder_ = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (pages_->page_count() > 0)
+        printer_.setPageLayout(page_layout_for_size(pages_->page_size_mm(0)));
+    build_layout();
+    show_new_pages();
+    resize(1000, 800);
+}
+
+PreviewWindow::~PreviewWindow() = default;
+
+void PreviewWindow::set_reprepare(Reprepare reprepare)
+{
+    reprepare_ = std::move(reprepare);
+}
+
+void PreviewWindow::set_dialogs(std::unique_ptr<PreviewDialogs> dialogs)
+{
+    dialogs_ = dialogs ? std::move(dialogs) : std::make_unique<SystemPreviewDialogs>();
+}
+
+void PreviewWindow::set_document_name(const QString& name)
+{
+    document_name_ = name;
+    setWindowTitle(name.isEmpty() ? QStringLiteral("Preview") : QStringLiteral("Preview - %1").arg(name));
+    printer_.setDocName(name);
+}
+
+void PreviewWindow::show_modal()
+{
+    setWindowModality(Qt::ApplicationModal);
+    exec();
+}
+
+QAction* PreviewWindow::add_action(const QString& name, const QString& text, const std::function<void()>& handler)
+{
+    auto* action = new QAction(text, this);
+    action->setObjectName(name);
+    connect(action, &QAction::triggered, this, [this, handler] { run_guarded(handler); });
+    return action;
+}
+
+void PreviewWindow::build_layout()
+{
+    tool_bar_ = new QToolBar(this);
+    tool_bar_->setObjectName(QStringLiteral("PreviewToolBar"));
+    tool_bar_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    view_ = new PreviewPageView(this);
+    thumbnails_ = new QListWidget(this);
+    thumbnails_->setObjectName(QStringLiteral("ThumbnailList"));
+    thumbnails_->setViewMode(QListView::IconMode);
+    thumbnails_->setFlow(QListView::TopToBottom);
+    thumbnails_->setWrapping(false);
+    thumbnails_->setMovement(QListView::Static);
+    thumbnails_->setIconSize(thumbnail_box);
+    thumbnails_->setFixedWidth(thumbnail_box.width() + 48);
+    thumbnails_->setVisible(false);
+    build_tool_bar();
+
+    auto* splitter = new QSplitter(this);
+    splitter->addWidget(thumbnails_);
+    splitter->addWidget(view_);
+    splitter->setStretchFactor(1, 1);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(tool_bar_);
+    layout->addWidget(splitter, 1);
+
+    connect(view_, &PreviewPageView::scrolled_by_user, this, &PreviewWindow::take_page_from_view);
+    connect(view_, &PreviewPageView::zoom_step_requested, this, &PreviewWindow::zoom_by_steps);
+    connect(view_, &PreviewPageView::view_resized, this, [this] {
+        if (zoom_mode_ != ZoomMode::Percent)
+            apply_zoom();
+    });
+    connect(thumbnails_, &QListWidget::currentRowChanged, this, [this](int row) {
+        if (row >= 0)
+            go_to_page(row);
+    });
+    page_box_->installEventFilter(this);
+    thumbnails_->installEventFilter(this);
+    view_->setFocus();
+}
+
+void PreviewWindow::build_tool_bar()
+{
+    QStyle* look = style();
+    auto* print = add_action(QStringLiteral("PrintAction"), QStringLiteral("Print..."), [this] { print_report(); });
+    print->setIcon(look->standardIcon(QStyle::SP_FileIcon));
+    tool_bar_->addAction(print);
+    tool_bar_->addAction(add_action(QStringLiteral("PageSetupAction"), QStringLiteral("Page Setup..."),
+                                    [this] { page_setup(); }));
+    build_export_menu();
+    tool_bar_->addSeparator();
+    build_zoom_box();
+    tool_bar_->addSeparator();
+    build_navigation();
+    tool_bar_->addSeparator();
+    thumbnails_action_ = add_action(QStringLiteral("ThumbnailsAction"), QStringLiteral("Thumbnails"),
+                                    [this] { set_thumbnails_visible(thumbnails_action_->isChecked()); });
+    thumbnails_action_->setCheckable(true);
+    tool_bar_->addAction(thumbnails_action_);
+    full_screen_action_ = add_action(QStringLiteral("FullScreenAction"), QStringLiteral("Full Screen"),
+                                     [this] { set_full_screen(full_screen_action_->isChecked()); });
+    full_screen_action_->setCheckable(true);
+    tool_bar_->addAction(full_screen_action_);
+    tool_bar_->addSeparator();
+    auto* close_action = add_action(QStringLiteral("CloseAction"), QStringLiteral("Close"), [this] { close(); });
+    close_action->setIcon(look->standardIcon(QStyle::SP_DialogCloseButton));
+    tool_bar_->addAction(close_action);
+}
+
+void PreviewWindow::build_export_menu()
+{
+    auto* menu = new QMenu(this);
+    const std::array<std::pair<const char*, ExportFormat>, 4> entries{{
+        {"ExportPdfAction", ExportFormat::Pdf},
+        {"ExportHtmlAction", ExportFormat::Html},
+        {"ExportGifAction", ExportFormat::Gif},
+        {"ExportJpegAction", ExportFormat::Jpeg},
+    }};
+    for (const auto& [name, format] : entries) {
+        const QString text = QString::fromLatin1(export_kinds[size_t(format)].caption) + QStringLiteral("...");
+        const ExportFormat chosen = format;
+        menu->addAction(add_action(QString::fromLatin1(name), text, [this, chosen] { export_report(chosen); }));
+    }
+    auto* button = new QToolButton(this);
+    button->setObjectName(QStringLiteral("ExportButton"));
+    button->setText(QStringLiteral("Export"));
+    button->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
+    button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    button->setPopupMode(QToolButton::InstantPopup);
+    button->setMenu(menu);
+    tool_bar_->addWidget(button);
+}
+
+void PreviewWindow::build_zoom_box()
+{
+    zoom_box_ = new QComboBox(this);
+    zoom_box_->setObjectName(QStringLiteral("ZoomBox"));
+    zoom_box_->addItem(QStringLiteral("Page width"));
+    zoom_box_->addItem(QStringLiteral("Whole page"));
+    for (int level : zoom_levels)
+        zoom_box_->addItem(QStringLiteral("%1%").arg(level));
+    connect(zoom_box_, &QComboBox::activated, this, [this](int index) {
+        if (index == 0)
+            set_zoom_mode(ZoomMode::PageWidth);
+        else if (index == 1)
+            set_zoom_mode(ZoomMode::WholePage);
+        else
+            set_zoom_percent(zoom_levels[size_t(index - zoom_box_first_level)]);
+    });
+    tool_bar_->addWidget(zoom_box_);
+}
+
+void PreviewWindow::build_navigation()
+{
+    const std::array<std::tuple<const char*, const char*, QStyle::StandardPixmap, void (PreviewWindow::*)()>, 4> moves{{
+        {"FirstPageAction", "First Page", QStyle::SP_MediaSkipBackward, &PreviewWindow::first_page},
+        {"PriorPageAction", "Previous Page", QStyle::SP_MediaSeekBackward, &PreviewWindow::prior_page},
+        {"NextPageAction", "Next Page", QStyle::SP_MediaSeekForward, &PreviewWindow::next_page},
+        {"LastPageAction", "Last Page", QStyle::SP_MediaSkipForward, &PreviewWindow::last_page},
+    }};
+    for (size_t i = 0; i < moves.size(); ++i) {
+        if (i == 2)
+            build_page_box();
+        const auto [name, text, icon, move] = moves[i];
+        auto* action = add_action(QString::fromLatin1(name), QString::fromLatin1(text), [this, move] { (this->*move)(); });
+        action->setIcon(style()->standardIcon(icon));
+        tool_bar_->addAction(action);
+        // Arrows only; the text stays as tool tip.
+        static_cast<QToolButton*>(tool_bar_->widgetForAction(action))->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    }
+}
+
+// The page number box "n of N" between the backward and the forward buttons.
+void PreviewWindow::build_page_box()
+{
+    page_box_ = new QSpinBox(this);
+    page_box_->setObjectName(QStringLiteral("PageNumberBox"));
+    page_box_->setKeyboardTracking(false);
+    page_count_label_ = new QLabel(this);
+    page_count_label_->setObjectName(QStringLiteral("PageCountLabel"));
+    tool_bar_->addWidget(page_box_);
+    tool_bar_->addWidget(page_count_label_);
+    connect(page_box_, &QSpinBox::valueChanged, this, [this](int number) { go_to_page(number - 1); });
+}
+
+void PreviewWindow::show_new_pages()
+{
+    view_->set_pages(pages_);
+    const int count = page_count();
+    {
+        const QSignalBlocker block(page_box_);
+        page_box_->setRange(count > 0 ? 1 : 0, count);
+    }
+    page_count_label_->setText(QStringLiteral(" of %1 ").arg(count));
+    fill_thumbnails();
+    apply_zoom();
+    go_to_page(qMin(current_page_, count - 1));
+}
+
+int PreviewWindow::page_count() const
+{
+    return pages_->page_count();
+}
+
+void PreviewWindow::go_to_page(int page)
+{
+    if (page_count() <= 0)
+        return;
+    set_current_page(qBound(0, page, page_count() - 1));
+    view_->scroll_to_page(current_page_);
+}
+
+void PreviewWindow::first_page() { go_to_page(0); }
+void PreviewWindow::prior_page() { go_to_page(current_page_ - 1); }
+void PreviewWindow::next_page() { go_to_page(current_page_ + 1); }
+void PreviewWindow::last_page() { go_to_page(page_count() - 1); }
+
+// Shows `page` as the current one in the page box and the thumbnails, without scrolling.
+void PreviewWindow::set_current_page(int page)
+{
+    current_page_ = page;
+    {
+        const QSignalBlocker block(page_box_);
+        page_box_->setValue(page + 1);
+    }
+    const QSignalBlocker block(thumbnails_);
+    thumbnails_->setCurrentRow(page);
+}
+
+void PreviewWindow::take_page_from_view()
+{
+    const int page = view_->most_visible_page();
+    if (page >= 0)
+        set_current_page(page);
+}
+
+qreal PreviewWindow::screen_pixels_per_mm() const
+{
+    return view_->logicalDpiX() / 25.4;
+}
+
+qreal PreviewWindow::fit_scale() const
+{
+    const QSize room = view_->room();
+    qreal scale = 0;
+    if (zoom_mode_ == ZoomMode::PageWidth) {
+        qreal widest = 0;
+        for (int page = 0; page < page_count(); ++page)
+            widest = qMax(widest, pages_->page_size_mm(page).width());
+        scale = widest > 0 ? room.width() / widest : 0;
+    } else if (page_count() > 0) {
+        const QSizeF size = pages_->page_size_mm(current_page_);
+        if (size.width() > 0 && size.height() > 0)
+            scale = qMin(room.width() / size.width(), room.height() / size.height());
+    }
+    const qreal screen = screen_pixels_per_mm();
+    return qBound(screen * min_fit_percent / 100.0, scale, screen * zoom_levels.back() / 100.0);
+}
+
+void PreviewWindow::apply_zoom()
+{
+    const bool fitting = zoom_mode_ != ZoomMode::Percent;
+    view_->set_scale(fitting ? fit_scale() : screen_pixels_per_mm() * percent_ / 100.0);
+    if (fitting && zoom_mode_ == ZoomMode::WholePage)
+        view_->scroll_to_page(current_page_);
+    sync_zoom_box();
+}
+
+int PreviewWindow::zoom_percent() const
+{
+    return qRound(view_->scale() / screen_pixels_per_mm() * 100.0);
+}
+
+void PreviewWindow::set_zoom_mode(ZoomMode mode)
+{
+    zoom_mode_ = mode;
+    apply_zoom();
+}
+
+void PreviewWindow::set_zoom_percent(int percent)
+{
+    percent_ = qBound(zoom_levels.front(), percent, zoom_levels.back());
+    zoom_mode_ = ZoomMode::Percent;
+    apply_zoom();
+}
+
+void PreviewWindow::zoom_by_steps(int steps)
+{
+    const int now = zoom_percent();
+    int index = 0;
+    if (steps > 0) {
+        // The next level above the zoom in effect, then further levels.
+        while (index < int(zoom_levels.size()) - 1 && zoom_levels[size_t(index)] <= now)
+            ++index;
+        index += steps - 1;
+    } else {
+        index = int(zoom_levels.size()) - 1;
+        while (index > 0 && zoom_levels[size_t(index)] >= now)
+            --index;
+        index += steps + 1;
+    }
+    set_zoom_percent(zoom_levels[size_t(qBound(0, index, int(zoom_levels.size()) - 1))]);
+}
+
+void PreviewWindow::sync_zoom_box()
+{
+    const QSignalBlocker block(zoom_box_);
+    if (zoom_mode_ == ZoomMode::PageWidth)
+        zoom_box_->setCurrentIndex(0);
+    else if (zoom_mode_ == ZoomMode::WholePage)
+        zoom_box_->setCurrentIndex(1);
+    else
+        zoom_box_->setCurrentIndex(zoom_box_->findText(QStringLiteral("%1%").arg(percent_)));
+}
+
+bool PreviewWindow::full_screen() const
+{
+    return windowState() & Qt::WindowFullScreen;
+}
+
+void PreviewWindow::set_full_screen(bool on)
+{
+    setWindowState(on ? windowState() | Qt::WindowFullScreen : windowState() & ~Qt::WindowFullScreen);
+    const QSignalBlocker block(full_screen_action_);
+    full_screen_action_->setChecked(on);
+}
+
+bool PreviewWindow::thumbnails_visible() const
+{
+    return !thumbnails_->isHidden();
+}
+
+void PreviewWindow::set_thumbnails_visible(bool on)
+{
+    thumbnails_->setVisible(on);
+    const QSignalBlocker block(thumbnails_action_);
+    thumbnails_action_->setChecked(on);
+    if (on)
+        draw_thumbnails();
+}
+
+// One entry per page; the pictures are drawn the first time the panel is shown.
+void PreviewWindow::fill_thumbnails()
+{
+    const QSignalBlocker block(thumbnails_);
+    thumbnails_->clear();
+    for (int page = 0; page < page_count(); ++page) {
+        auto* item = new QListWidgetItem(QString::number(page + 1), thumbnails_);
+        item->setTextAlignment(Qt::AlignHCenter);
+    }
+    thumbnails_drawn_ = false;
+    if (thumbnails_visible())
+        draw_thumbnails();
+}
+
+void PreviewWindow::draw_thumbnails()
+{
+    if (thumbnails_drawn_)
+        return;
+    for (int page = 0; page < thumbnails_->count(); ++page)
+        thumbnails_->item(page)->setIcon(thumbnail_icon(*pages_, page));
+    thumbnails_drawn_ = true;
+}
+
+void PreviewWindow::print_report()
+{
+    if (!dialogs_->print_dialog(this, printer_))
+        return;
+    int first = 0;
+    int last = -1;
+    if (printer_.printRange() == QPrinter::PageRange && printer_.fromPage() > 0) {
+        first = printer_.fromPage() - 1;
+        last = printer_.toPage() > 0 ? printer_.toPage() - 1 : -1;
+    } else if (printer_.printRange() == QPrinter::CurrentPage) {
+        first = last = current_page_;
+    }
+    QString error;
+    if (!print_pages(*pages_, printer_, error, first, last))
+        dialogs_->show_error(this, error);
+}
+
+void PreviewWindow::page_setup()
+{
+    if (!dialogs_->page_setup_dialog(this, printer_) || !reprepare_)
+        return;
+    std::unique_ptr<ReportPages> fresh = reprepare_(printer_.pageLayout());
+    if (!fresh || fresh->page_count() <= 0)
+        return;  // the engine has told the user why; the pages shown stay
+    own_pages_ = std::move(fresh);
+    pages_ = own_pages_.get();
+    show_new_pages();
+}
+
+bool PreviewWindow::export_report(ExportFormat format)
+{
+    const ExportKind& kind = export_kinds[size_t(format)];
+    const QString suffix = QString::fromLatin1(kind.suffix);
+    const QString base = document_name_.isEmpty() ? QStringLiteral("Report") : document_name_;
+    QString name = dialogs_->save_file_name(this, QString::fromLatin1(kind.caption),
+                                            QDir(export_folder_).filePath(base + QLatin1Char('.') + suffix),
+                                            QString::fromLatin1(kind.filter), kind.confirm_overwrite);
+    if (name.isEmpty())
+        return false;
+    if (QFileInfo(name).suffix().isEmpty())
+        name += QLatin1Char('.') + suffix;
+    export_folder_ = QFileInfo(name).absolutePath();
+    QString error;
+    bool written = false;
+    bool cancelled = false;
+    switch (format) {
+    case ExportFormat::Pdf: {
+        QProgressDialog progress(QStringLiteral("Exporting to PDF..."), QStringLiteral("Cancel"), 0, page_count(), this);
+        progress.setWindowModality(Qt::WindowModal);
+        written = export_pdf(*pages_, name, error, [&progress, &cancelled](int done, int) {
+            progress.setValue(done);
+            cancelled = progress.wasCanceled();
+            return !cancelled;
+        });
+        break;
+    }
+    case ExportFormat::Html: written = export_html(*pages_, name, error); break;
+    case ExportFormat::Gif: written = export_gif(*pages_, name, error); break;
+    case ExportFormat::Jpeg: written = export_jpeg(*pages_, name, error); break;
+    }
+    if (!written && !cancelled)
+        dialogs_->show_error(this, error);
+    return written;
+}
+
+void PreviewWindow::run_guarded(const std::function<void()>& body)
+{
+    try {
+        body();
+    } catch (const std::exception& e) {
+        dialogs_->show_error(this, QString::fromLocal8Bit(e.what()));
+    } catch (...) {
+        dialogs_->show_error(this, QStringLiteral("Unexpected error"));
+    }
+}
+
+// Page Up/Down and Home/End turn pages wherever the focus is; Esc leaves full screen first,
+// then closes the window.
+bool PreviewWindow::turn_page_by_key(int key)
+{
+    switch (key) {
+    case Qt::Key_PageUp: prior_page(); return true;
+    case Qt::Key_PageDown: next_page(); return true;
+    case Qt::Key_Home: first_page(); return true;
+    case Qt::Key_End: last_page(); return true;
+    default: return false;
+    }
+}
+
+void PreviewWindow::keyPressEvent(QKeyEvent* event)
+{
+    if (turn_page_by_key(event->key())) {
+        event->accept();
+        return;
+    }
+    if (event->key() == Qt::Key_Escape && full_screen()) {
+        set_full_screen(false);
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+bool PreviewWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    // The page box and the thumbnail list would step or scroll on these keys.
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if ((key == Qt::Key_PageUp || key == Qt::Key_PageDown) && turn_page_by_key(key))
+            return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void PreviewWindow::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    apply_zoom();
+    view_->scroll_to_page(current_page_);
+}
+
+}  // namespace qurlex::report

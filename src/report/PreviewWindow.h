@@ -1,0 +1,188 @@
+#pragma once
+// The preview window of a prepared report: the pages on white paper on a grey desk, zoom,
+// page navigation, thumbnails, full screen, print with the system's print dialog, page setup
+// and the exports. Every command is a QAction of the window (objectName below), so menus,
+// keys and tests run the same code; the dialogs it opens go through PreviewDialogs, which a
+// test replaces.
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include <QAbstractScrollArea>
+#include <QDialog>
+#include <QPageLayout>
+#include <QPrinter>
+
+class QAction;
+class QComboBox;
+class QLabel;
+class QListWidget;
+class QSpinBox;
+class QToolBar;
+
+namespace qurlex::report {
+
+class ReportPages;
+
+enum class ExportFormat { Pdf, Html, Gif, Jpeg };
+
+// The dialogs the preview opens. The default, SystemPreviewDialogs, shows Qt's own.
+class PreviewDialogs {
+public:
+    virtual ~PreviewDialogs() = default;
+    // Asks for a file to write; the empty text when the user cancels.
+    virtual QString save_file_name(QWidget* parent, const QString& caption, const QString& proposed,
+                                   const QString& filter, bool confirm_overwrite) = 0;
+    // Lets the user choose the printer, pages and copies; false when cancelled.
+    virtual bool print_dialog(QWidget* parent, QPrinter& printer) = 0;
+    // Lets the user change the printer's paper, orientation and margins; false when cancelled.
+    virtual bool page_setup_dialog(QWidget* parent, QPrinter& printer) = 0;
+    virtual void show_error(QWidget* parent, const QString& text) = 0;
+};
+
+class SystemPreviewDialogs : public PreviewDialogs {
+public:
+    QString save_file_name(QWidget* parent, const QString& caption, const QString& proposed,
+                           const QString& filter, bool confirm_overwrite) override;
+    bool print_dialog(QWidget* parent, QPrinter& printer) override;
+    bool page_setup_dialog(QWidget* parent, QPrinter& printer) override;
+    void show_error(QWidget* parent, const QString& text) override;
+};
+
+// The pages one below the other, centred, each on white paper with a shadow. Page Up/Down,
+// Home and End are left to the window; Ctrl+wheel asks the window to zoom.
+class PreviewPageView : public QAbstractScrollArea {
+    Q_OBJECT
+public:
+    explicit PreviewPageView(QWidget* parent = nullptr);
+    void set_pages(const ReportPages* pages);
+    // Screen pixels per millimetre of paper.
+    void set_scale(qreal pixels_per_mm);
+    qreal scale() const { return scale_; }
+    // Scrolls so that page `page` (0-based) starts at the top of the view.
+    void scroll_to_page(int page);
+    // The page that fills most of the view; -1 without pages.
+    int most_visible_page() const;
+    // Where page `page` lies in the scrolled contents, in pixels.
+    QRect page_rect(int page) const;
+    // Room for a page inside the view, in pixels.
+    QSize room() const;
+signals:
+    void zoom_step_requested(int steps);
+    void scrolled_by_user();
+    void view_resized();
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+private:
+    void relayout();
+    void paint_sheet(QPainter& painter, int page, const QRect& sheet) const;
+    const ReportPages* pages_ = nullptr;
+    qreal scale_ = 1.0;
+    std::vector<QRect> rects_;
+    QSize contents_;
+    bool scrolling_ = false;
+};
+
+class PreviewWindow : public QDialog {
+    Q_OBJECT
+public:
+    // Makes new pages for a changed paper layout; nullptr keeps the pages shown.
+    using Reprepare = std::function<std::unique_ptr<ReportPages>(const QPageLayout& layout)>;
+    enum class ZoomMode { PageWidth, WholePage, Percent };
+
+    // Shows `pages`, which must outlive the window (pages made by a page setup belong to it).
+    explicit PreviewWindow(const ReportPages& pages, QWidget* parent = nullptr);
+    ~PreviewWindow() override;
+
+    void set_reprepare(Reprepare reprepare);
+    void set_dialogs(std::unique_ptr<PreviewDialogs> dialogs);
+    // Names the report: window title, proposed export file names, print job title.
+    void set_document_name(const QString& name);
+    QPrinter& printer() { return printer_; }
+    const ReportPages& pages() const { return *pages_; }
+
+    // Shows the window modally; returns when it is closed.
+    void show_modal();
+
+    // Navigation; pages are 0-based and every request is clamped to the report.
+    int page_count() const;
+    int current_page() const { return current_page_; }
+    void go_to_page(int page);
+    void first_page();
+    void prior_page();
+    void next_page();
+    void last_page();
+
+    ZoomMode zoom_mode() const { return zoom_mode_; }
+    // The zoom in effect (100: paper at its real size on the screen), whatever the mode.
+    int zoom_percent() const;
+    void set_zoom_mode(ZoomMode mode);
+    // 50..400; switches to ZoomMode::Percent.
+    void set_zoom_percent(int percent);
+    // Steps through the zoom levels of the zoom box: positive zooms in.
+    void zoom_by_steps(int steps);
+
+    bool full_screen() const;
+    void set_full_screen(bool on);
+    bool thumbnails_visible() const;
+    void set_thumbnails_visible(bool on);
+
+    // The commands behind the print, page setup and export actions.
+    void print_report();
+    void page_setup();
+    // Asks for a file name and writes the export; false when cancelled or failed (the error shown).
+    bool export_report(ExportFormat format);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    QAction* add_action(const QString& name, const QString& text, const std::function<void()>& handler);
+    void build_tool_bar();
+    void build_navigation();
+    void build_page_box();
+    void build_zoom_box();
+    void build_export_menu();
+    void build_layout();
+    void show_new_pages();
+    void apply_zoom();
+    qreal screen_pixels_per_mm() const;
+    qreal fit_scale() const;
+    void set_current_page(int page);
+    void fill_thumbnails();
+    void draw_thumbnails();
+    void sync_zoom_box();
+    void take_page_from_view();
+    void run_guarded(const std::function<void()>& body);
+    bool turn_page_by_key(int key);
+
+    const ReportPages* pages_;
+    std::unique_ptr<ReportPages> own_pages_;
+    Reprepare reprepare_;
+    std::unique_ptr<PreviewDialogs> dialogs_;
+    QPrinter printer_{QPrinter::HighResolution};
+    QString document_name_;
+    QString export_folder_;
+    int current_page_ = 0;
+    ZoomMode zoom_mode_ = ZoomMode::PageWidth;
+    int percent_ = 100;
+    bool thumbnails_drawn_ = false;
+
+    QToolBar* tool_bar_ = nullptr;
+    PreviewPageView* view_ = nullptr;
+    QListWidget* thumbnails_ = nullptr;
+    QSpinBox* page_box_ = nullptr;
+    QLabel* page_count_label_ = nullptr;
+    QComboBox* zoom_box_ = nullptr;
+    QAction* thumbnails_action_ = nullptr;
+    QAction* full_screen_action_ = nullptr;
+};
+
+}  // namespace qurlex::report

@@ -1,0 +1,8 @@
+# Output side of the report engine: exports and printing (engine library), preview window (widgets).
+target_sources(qurlex_report PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/ReportExport.h ${CMAKE_CURRENT_LIST_DIR}/ReportExport.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ReportPrint.h ${CMAKE_CURRENT_LIST_DIR}/ReportPrint.cpp
+)
+target_sources(qurlex_report_ui PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/PreviewWindow.h ${CMAKE_CURRENT_LIST_DIR}/PreviewWindow.cpp
+)
