@@ -1,0 +1,209 @@
+#include "extraction/NcSource.h"
+
+#include "store/Messenger.h"
+#include "store/QurLexTypes.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <cstring>
+#include <limits>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace qurlex {
+
+// ---- NcText ----------------------------------------------------------------------------------
+
+void drop_carriage_returns(QByteArray& bytes)
+{
+    const qsizetype size = bytes.size();
+    const char* first = size ? static_cast<const char*>(std::memchr(bytes.constData(), '\r', size))
+                             : nullptr;
+    if (!first)
+        return;
+    char* data = bytes.data();
+    qsizetype write = first - bytes.constData();
+    qsizetype read = write + 1;
+    while (read < size) {
+        const void* next = std::memchr(data + read, '\r', size_t(size - read));
+        const qsizetype stop = next ? static_cast<const char*>(next) - data : size;
+        std::memmove(data + write, data + read, size_t(stop - read));
+        write += stop - read;
+        read = stop + 1;
+    }
+    bytes.truncate(write);
+}
+
+void NcText::assign(QByteArray bytes)
+{
+    bytes_ = std::move(bytes);
+    const bool ends_with_cr = !bytes_.isEmpty() && bytes_.back() == '\r';
+    drop_carriage_returns(bytes_);
+    // A last line made only of CRs is still a line (an empty one), though no byte of it is left.
+    if (ends_with_cr && (bytes_.isEmpty() || bytes_.back() == '\n'))
+        bytes_.append('\n');
+    pos_ = 0;
+}
+
+void NcText::clear()
+{
+    bytes_ = QByteArray();
+    pos_ = 0;
+}
+
+QByteArrayView NcText::next_line()
+{
+    if (at_end())
+        return {};
+    const char* start = bytes_.constData() + pos_;
+    const qsizetype left = bytes_.size() - pos_;
+    const void* lf = std::memchr(start, '\n', size_t(left));
+    const qsizetype length = lf ? static_cast<const char*>(lf) - start : left;
+    pos_ += lf ? length + 1 : length;
+    return QByteArrayView(start, length);
+}
+
+// ---- Reading a file --------------------------------------------------------------------------
+
+namespace {
+
+int error_code()
+{
+    return errno != 0 ? errno : EIO;
+}
+
+// Reads fd to its end into bytes, sized first for expected bytes. A file that turns out longer
+// (still being written, or a special file reporting size 0) grows the buffer as needed, while a
+// regular file never makes it larger than its size.
+int read_all(int fd, qsizetype expected, QByteArray& bytes)
+{
+    bytes = QByteArray(expected, Qt::Uninitialized);
+    qsizetype used = 0;
+    char spill[65536];
+    for (;;) {
+        const bool full = used == bytes.size();
+        char* target = full ? spill : bytes.data() + used;
+        const size_t room = full ? sizeof spill : size_t(bytes.size() - used);
+        const ssize_t n = ::read(fd, target, room);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return error_code();
+        if (n == 0)
+            break;
+        if (full) {
+            bytes.append(spill, n);
+            used = bytes.size();
+        } else {
+            used += n;
+        }
+    }
+    bytes.truncate(used);
+    return 0;
+}
+
+}  // namespace
+
+int read_whole_file(const QString& file_name, QByteArray& bytes)
+{
+    bytes.clear();
+    errno = 0;
+    const int fd = ::open(QFile::encodeName(file_name).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return error_code();
+    struct stat info {};
+    int result = 0;
+    if (::fstat(fd, &info) != 0)
+        result = error_code();
+    else if (S_ISDIR(info.st_mode))
+        result = EISDIR;
+    else
+        result = read_all(fd, S_ISREG(info.st_mode) ? qsizetype(info.st_size) : 0, bytes);
+    ::close(fd);
+    if (result != 0)
+        bytes.clear();
+    return result;
+}
+
+// ---- The source ------------------------------------------------------------------------------
+
+namespace {
+
+NcText nc_file;               // the open NC file's text
+MemoLines* memo = nullptr;    // the format window's memo
+QByteArray memo_line;         // the memo line last returned (readln hands out a view of it)
+
+}  // namespace
+
+MemoLines* set_memo_lines(MemoLines* lines)
+{
+    MemoLines* previous = memo;
+    memo = lines;
+    return previous;
+}
+
+int assign_nc_file(const QString& file_name)
+{
+    if (editor_is_source) {
+        editor_line = 0;
+        editor_line_count = memo ? memo->line_count() : 0;
+        if (editor_line_count <= 0) {
+            LocalMessage(QStringLiteral("Need File Loaded into Editor"), QString(), 0);
+            return 9;
+        }
+        return 0;
+    }
+    QByteArray bytes;
+    const int result = read_whole_file(file_name, bytes);
+    if (result != 0) {
+        nc_file.clear();
+        LocalMessage(QStringLiteral("Can't Open File"), file_name, 0);
+        return result;
+    }
+    nc_file.assign(std::move(bytes));
+    return 0;
+}
+
+void reset_nc_file()
+{
+    if (editor_is_source)
+        editor_line = 0;
+    else
+        nc_file.rewind();
+}
+
+void readln_nc_file(QByteArrayView& line)
+{
+    if (!editor_is_source) {
+        line = nc_file.next_line();
+        return;
+    }
+    if (memo && editor_line >= 0 && editor_line < editor_line_count) {
+        memo_line = memo->line(editor_line);
+        line = memo_line;
+    }
+    if (editor_line < std::numeric_limits<int>::max())
+        ++editor_line;
+}
+
+bool eof_nc_file()
+{
+    if (editor_is_source)
+        return editor_line >= editor_line_count;
+    return nc_file.at_end();
+}
+
+void close_nc_file()
+{
+    if (editor_is_source) {
+        editor_is_source = false;
+        editor_line = 0;
+        memo_line = QByteArray();
+        return;
+    }
+    nc_file.clear();
+}
+
+}  // namespace qurlex

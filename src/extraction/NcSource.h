@@ -1,0 +1,77 @@
+#pragma once
+// The NC text source: the passes read the NC program line by line through five routines that
+// hide whether the text comes from a file or from the format window's test text (the memo).
+// editor_is_source (store/QurLexTypes.h) chooses between the two; editor_line and
+// editor_line_count keep the memo's position. There is one source at a time.
+//
+// A file is read into memory once when it is opened, so the passes' many rewinds cost nothing.
+// NC text is 8-bit and stays bytes: a line ends at LF, and every CR (before the LF or anywhere
+// else) is not part of the line.
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+
+namespace qurlex {
+
+// The lines of an 8-bit text held in memory once. CRs are removed in place when the text is
+// assigned; lines are then views into the held bytes, so reading allocates nothing.
+class NcText {
+public:
+    void assign(QByteArray bytes);
+    void clear();
+    void rewind() { pos_ = 0; }
+    bool at_end() const { return pos_ >= bytes_.size(); }
+    // The next line without its LF (empty at the end); a view into the held bytes that stays
+    // valid until the next assign() or clear().
+    QByteArrayView next_line();
+    qsizetype size() const { return bytes_.size(); }
+
+private:
+    QByteArray bytes_;
+    qsizetype pos_ = 0;
+};
+
+// Removes every CR from bytes in place (no copy when there is none).
+void drop_carriage_returns(QByteArray& bytes);
+
+// Reads a whole file into bytes with one buffer of the file's size. Returns 0, or the system's
+// error code (never 0) when it cannot be opened or read; a folder cannot be read.
+int read_whole_file(const QString& file_name, QByteArray& bytes);
+
+// The lines of the format window's memo, as the memo source reads them. The format window
+// implements it; tests fake it.
+class MemoLines {
+public:
+    virtual ~MemoLines() = default;
+    virtual int line_count() const = 0;
+    virtual QByteArray line(int index) const = 0;  // 0-based, index < line_count()
+};
+
+// Installs the memo the memo source reads (nullptr: none, which reads as no line). Returns the
+// previous one. The memo is not owned.
+MemoLines* set_memo_lines(MemoLines* memo);
+
+// Opens the source, ready at its first line. Memo source: the file name is not used; the
+// memo's line count is taken now; with no line, "Need File Loaded into Editor" is shown and the
+// result is 9. File source: the file is read; when it cannot be, "Can't Open File" is shown with
+// file_name as detail and the result is the system's error code (never 0). Otherwise 0.
+// Call close_nc_file only after a result of 0.
+int assign_nc_file(const QString& file_name);
+
+// Back to the first line.
+void reset_nc_file();
+
+// The next line, and moves past it. The view stays valid until the next readln_nc_file,
+// reset_nc_file, assign_nc_file or close_nc_file. Past the memo's last line, line is left
+// unchanged; past the file's last line it becomes empty.
+void readln_nc_file(QByteArrayView& line);
+
+// True when no line is left.
+bool eof_nc_file();
+
+// Ends the source. After the memo source, editor_is_source is false so the next run reads a
+// file again; a file's bytes are released.
+void close_nc_file();
+
+}  // namespace qurlex
