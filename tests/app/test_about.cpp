@@ -8,7 +8,6 @@
 #include <QGraphicsBlurEffect>
 #include <QLabel>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QVariantAnimation>
 #include <QtTest>
 
@@ -123,13 +122,12 @@ void TestAbout::animations_follow_showing()
     QVERIFY(!box.BlurEffect->isEnabled());
 
     for (int showing = 1; showing <= 2; ++showing) {
-        box.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&box));
+        box.show();  // the show handler runs inside show()
         for (QVariantAnimation* animation : animations_of(box))
             QVERIFY2(animation->state() == QAbstractAnimation::Running,
                      qPrintable(animation->objectName()));
         QVERIFY(box.BlurEffect->isEnabled());
-        QVERIFY(box.ForegroundLayout->y() > 50);  // sliding in again from below
+        QCOMPARE(box.ForegroundLayout->y(), 280);  // sliding in again from below
 
         if (how == QLatin1String("button"))
             box.CloseButton->click();
@@ -156,8 +154,8 @@ void TestAbout::animation_values()
     QCOMPARE(box.RotationAnimation->currentValue().toDouble(), 90.0);
 
     QCOMPARE(box.BlurAnimation->loopCount(), -1);
-    box.BlurAnimation->setCurrentTime(0);
-    QCOMPARE(box.BlurEffect->blurRadius(), 0.0);
+    box.BlurAnimation->setCurrentTime(2000);  // a sine: half the amount after half the rise
+    QCOMPARE(box.BlurEffect->blurRadius(), 1.5);
     box.BlurAnimation->setCurrentTime(4000);  // 4 s up...
     QCOMPARE(box.BlurEffect->blurRadius(), 3.0);
     box.BlurAnimation->setCurrentTime(7999);  // ...and 4 s back down
@@ -177,13 +175,8 @@ void TestAbout::version_queries()
     QCoreApplication::setApplicationVersion(QStringLiteral("3.4"));
     QCOMPARE(get_version(), QStringLiteral("3.4"));
 
-    QTemporaryDir home;
-    const QByteArray saved_home = qgetenv("HOME");
-    qputenv("HOME", QFile::encodeName(home.path()));
     app_version.clear();
-    const QString folder = GetMyAppData();
-    qputenv("HOME", saved_home);
-    QVERIFY2(folder.endsWith(QStringLiteral("/Qurlex/")), qPrintable(folder));
+    QCOMPARE(GetMyAppData(), GetMyDocumentPath());  // reads the folder's name, creates nothing
     QCOMPARE(app_version, QStringLiteral(QURLEX_EXPECTED_VERSION));
 }
 
