@@ -158,7 +158,6 @@ void PreviewPageView::scroll_to_page(int page)
         return;
     scrolling_ = true;
     verticalScrollBar()->setValue(rects_[page].top() - desk_gap);
-    horizontalScrollBar()->setValue((horizontalScrollBar()->maximum()) / 2);
     scrolling_ = false;
 }
 

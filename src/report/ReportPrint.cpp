@@ -98,6 +98,9 @@ bool print_pages(const ReportPages& pages, QPrinter& printer, QString& error, in
         return false;
     }
     const bool printed = print_range(pages, printer, painter, first, last, error);
+    // A print queue gives the whole job one paper, the one the printer holds at the end: make it
+    // the first page's, the report's main paper, rather than whatever the last page asked for.
+    set_paper(printer, pages.page_size_mm(first));
     const bool ended = painter.end();
     if (printed && (!ended || printer.printerState() == QPrinter::Error)) {
         error = QStringLiteral("The print job failed on \"%1\"").arg(printer.printerName());

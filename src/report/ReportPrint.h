@@ -15,7 +15,8 @@ class ReportPages;
 // Prints pages `first`..`last` (0-based, inclusive; `last` -1 means the last page) on `printer`,
 // which names its printer or PDF output file, copies and document name. The printer's paper size
 // and orientation are set for each page from its size; a page larger than the paper the printer
-// accepts is scaled down to fit. Leaves the printer set to the last page's paper.
+// accepts is scaled down to fit. Leaves the printer set to the first page's paper, which a print
+// queue takes as the paper of the whole job.
 bool print_pages(const ReportPages& pages, QPrinter& printer, QString& error, int first = 0, int last = -1);
 
 // Prints every page on the printer called `printer_name` without asking; an empty name means the
