@@ -20,7 +20,6 @@
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QSpinBox>
-#include <QSplitter>
 #include <QStandardPaths>
 #include <QStyle>
 #include <QToolBar>
@@ -346,19 +345,22 @@ void PreviewWindow::build_layout()
     thumbnails_->setWrapping(false);
     thumbnails_->setMovement(QListView::Static);
     thumbnails_->setIconSize(thumbnail_box);
-    thumbnails_->setFixedWidth(thumbnail_box.width() + 48);
+    // A fixed grid: pictures of landscape and portrait pages line up, and drawing them later
+    // does not need a new layout.
+    thumbnails_->setGridSize(thumbnail_box + QSize(16, 28));
+    thumbnails_->setFixedWidth(thumbnail_box.width() + 40);
     thumbnails_->setVisible(false);
     build_tool_bar();
 
-    auto* splitter = new QSplitter(this);
-    splitter->addWidget(thumbnails_);
-    splitter->addWidget(view_);
-    splitter->setStretchFactor(1, 1);
+    auto* pages_row = new QHBoxLayout;
+    pages_row->setSpacing(0);
+    pages_row->addWidget(thumbnails_);
+    pages_row->addWidget(view_, 1);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(tool_bar_);
-    layout->addWidget(splitter, 1);
+    layout->addLayout(pages_row, 1);
 
     connect(view_, &PreviewPageView::scrolled_by_user, this, &PreviewWindow::take_page_from_view);
     connect(view_, &PreviewPageView::zoom_step_requested, this, &PreviewWindow::zoom_by_steps);
@@ -655,6 +657,7 @@ void PreviewWindow::draw_thumbnails()
         return;
     for (int page = 0; page < thumbnails_->count(); ++page)
         thumbnails_->item(page)->setIcon(thumbnail_icon(*pages_, page));
+    thumbnails_->doItemsLayout();
     thumbnails_drawn_ = true;
 }
 
