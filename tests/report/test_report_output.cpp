@@ -158,6 +158,26 @@ public:
     void show_error(QWidget*, const QString& text) override { errors.append(text); }
 };
 
+// A preview window over the three fake pages, optionally shown.
+struct Preview {
+    FakePages pages = three_pages();
+    PreviewWindow window{pages};
+    PreviewPageView* view() { return window.findChild<PreviewPageView*>(); }
+    bool show()
+    {
+        window.show();
+        return QTest::qWaitForWindowExposed(&window);
+    }
+    // Replaces the window's dialogs by a fake the test answers; the window owns it.
+    FakeDialogs* fake_dialogs()
+    {
+        auto dialogs = std::make_unique<FakeDialogs>();
+        FakeDialogs* fake = dialogs.get();
+        window.set_dialogs(std::move(dialogs));
+        return fake;
+    }
+};
+
 // Where this machine's CUPS PDF queue writes: its "Out" and "AnonDirName" settings with
 // ${HOME} as the job owner's home, and the usual places.
 QStringList cups_pdf_folders()
@@ -495,10 +515,9 @@ void TestReportOutput::print_reaches_default_cups_queue()
 
 void TestReportOutput::preview_navigates_pages()
 {
-    const FakePages pages = three_pages();
-    PreviewWindow window(pages);
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    Preview preview;
+    QVERIFY(preview.show());
+    PreviewWindow& window = preview.window;
     auto* box = window.findChild<QSpinBox*>(QStringLiteral("PageNumberBox"));
     auto* label = window.findChild<QLabel*>(QStringLiteral("PageCountLabel"));
     QVERIFY(box && label);
@@ -521,7 +540,7 @@ void TestReportOutput::preview_navigates_pages()
 
     box->setValue(3);
     QCOMPARE(window.current_page(), 2);
-    auto* view = window.findChild<PreviewPageView*>();
+    auto* view = preview.view();
     QVERIFY(view);
     QVERIFY(view->page_rect(2).intersects(QRect(QPoint(0, view->verticalScrollBar()->value()), view->viewport()->size())));
 
@@ -533,11 +552,10 @@ void TestReportOutput::preview_navigates_pages()
 
 void TestReportOutput::preview_page_keys_and_escape()
 {
-    const FakePages pages = three_pages();
-    PreviewWindow window(pages);
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
-    auto* view = window.findChild<PreviewPageView*>();
+    Preview preview;
+    QVERIFY(preview.show());
+    PreviewWindow& window = preview.window;
+    auto* view = preview.view();
     QTest::keyClick(view, Qt::Key_PageDown);
     QCOMPARE(window.current_page(), 1);
     QTest::keyClick(view, Qt::Key_End);
@@ -560,11 +578,10 @@ void TestReportOutput::preview_page_keys_and_escape()
 
 void TestReportOutput::preview_zooms()
 {
-    const FakePages pages = three_pages();
-    PreviewWindow window(pages);
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
-    auto* view = window.findChild<PreviewPageView*>();
+    Preview preview;
+    QVERIFY(preview.show());
+    PreviewWindow& window = preview.window;
+    auto* view = preview.view();
     auto* zoom_box = window.findChild<QComboBox*>(QStringLiteral("ZoomBox"));
     QVERIFY(view && zoom_box);
 
@@ -621,10 +638,9 @@ void TestReportOutput::preview_zooms()
 
 void TestReportOutput::preview_thumbnails()
 {
-    const FakePages pages = three_pages();
-    PreviewWindow window(pages);
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    Preview preview;
+    QVERIFY(preview.show());
+    PreviewWindow& window = preview.window;
     auto* list = window.findChild<QListWidget*>(QStringLiteral("ThumbnailList"));
     QVERIFY(list);
     QCOMPARE(list->count(), 3);
@@ -645,10 +661,9 @@ void TestReportOutput::preview_thumbnails()
 
 void TestReportOutput::preview_full_screen_toggle()
 {
-    const FakePages pages = three_pages();
-    PreviewWindow window(pages);
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    Preview preview;
+    QVERIFY(preview.show());
+    PreviewWindow& window = preview.window;
     auto* action = window.findChild<QAction*>(QStringLiteral("FullScreenAction"));
     action->trigger();
     QVERIFY(window.full_screen());
@@ -663,13 +678,12 @@ void TestReportOutput::preview_full_screen_toggle()
 
 void TestReportOutput::preview_draws_pages_on_grey_desk()
 {
-    const FakePages pages = three_pages();
-    PreviewWindow window(pages);
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    Preview preview;
+    QVERIFY(preview.show());
+    PreviewWindow& window = preview.window;
     window.set_zoom_percent(100);
     window.first_page();
-    auto* view = window.findChild<PreviewPageView*>();
+    auto* view = preview.view();
     const QImage shot = view->viewport()->grab().toImage();
     const QRect sheet = view->page_rect(0).translated(-view->horizontalScrollBar()->value(),
                                                       -view->verticalScrollBar()->value());
@@ -703,11 +717,9 @@ void TestReportOutput::preview_export_actions()
     QFETCH(QString, chosen);
     QFETCH(QString, written);
     QFETCH(bool, confirm_overwrite);
-    const FakePages pages = three_pages();
-    PreviewWindow window(pages);
-    auto dialogs = std::make_unique<FakeDialogs>();
-    FakeDialogs* fake = dialogs.get();
-    window.set_dialogs(std::move(dialogs));
+    Preview preview;
+    PreviewWindow& window = preview.window;
+    FakeDialogs* fake = preview.fake_dialogs();
     window.set_document_name(QStringLiteral("Part 17"));
     fake->file_name = path(chosen);
     window.findChild<QAction*>(action)->trigger();
@@ -726,11 +738,9 @@ void TestReportOutput::preview_export_actions()
 
 void TestReportOutput::preview_export_error_is_shown()
 {
-    const FakePages pages = three_pages();
-    PreviewWindow window(pages);
-    auto dialogs = std::make_unique<FakeDialogs>();
-    FakeDialogs* fake = dialogs.get();
-    window.set_dialogs(std::move(dialogs));
+    Preview preview;
+    PreviewWindow& window = preview.window;
+    FakeDialogs* fake = preview.fake_dialogs();
     fake->file_name = path(QStringLiteral("no such folder/out.pdf"));
     QVERIFY(!window.export_report(ExportFormat::Pdf));
     QCOMPARE(fake->errors.size(), 1);
@@ -739,11 +749,9 @@ void TestReportOutput::preview_export_error_is_shown()
 
 void TestReportOutput::preview_prints_through_dialog()
 {
-    const FakePages pages = three_pages();
-    PreviewWindow window(pages);
-    auto dialogs = std::make_unique<FakeDialogs>();
-    FakeDialogs* fake = dialogs.get();
-    window.set_dialogs(std::move(dialogs));
+    Preview preview;
+    PreviewWindow& window = preview.window;
+    FakeDialogs* fake = preview.fake_dialogs();
     const QString all = path(QStringLiteral("all.pdf"));
     fake->on_print = [&](QPrinter& printer) {
         printer.setOutputFormat(QPrinter::PdfFormat);
@@ -787,13 +795,10 @@ void TestReportOutput::preview_prints_through_dialog()
 
 void TestReportOutput::preview_page_setup_reprepares()
 {
-    const FakePages pages = three_pages();
-    PreviewWindow window(pages);
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
-    auto dialogs = std::make_unique<FakeDialogs>();
-    FakeDialogs* fake = dialogs.get();
-    window.set_dialogs(std::move(dialogs));
+    Preview preview;
+    QVERIFY(preview.show());
+    PreviewWindow& window = preview.window;
+    FakeDialogs* fake = preview.fake_dialogs();
     fake->on_page_setup = [](QPrinter& printer) {
         printer.setPageLayout(QPageLayout(QPageSize(QPageSize::A5), QPageLayout::Landscape, QMarginsF(5, 5, 5, 5)));
         return true;
