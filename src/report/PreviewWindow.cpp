@@ -17,6 +17,7 @@
 #include <QPainter>
 #include <QPrintDialog>
 #include <QProgressDialog>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QSpinBox>
@@ -280,7 +281,6 @@ void PreviewPageView::scrollContentsBy(int, int)
         emit scrolled_by_user();
 }
 
-
 // ---------------------------------------------------------------------------------------------
 // Preview window
 
@@ -505,7 +505,10 @@ void PreviewWindow::go_to_page(int page)
     if (page_count() <= 0)
         return;
     set_current_page(qBound(0, page, page_count() - 1));
-    view_->scroll_to_page(current_page_);
+    if (zoom_mode_ == ZoomMode::WholePage)
+        apply_zoom();  // the new page may have another paper size
+    else
+        view_->scroll_to_page(current_page_);
 }
 
 void PreviewWindow::first_page() { go_to_page(0); }
@@ -694,7 +697,8 @@ bool PreviewWindow::export_report(ExportFormat format)
 {
     const ExportKind& kind = export_kinds[size_t(format)];
     const QString suffix = QString::fromLatin1(kind.suffix);
-    const QString base = document_name_.isEmpty() ? QStringLiteral("Report") : document_name_;
+    QString base = document_name_.isEmpty() ? QStringLiteral("Report") : document_name_;
+    base.replace(QRegularExpression(QStringLiteral("[/\\\\:*?\"<>|]")), QStringLiteral("_"));
     QString name = dialogs_->save_file_name(this, QString::fromLatin1(kind.caption),
                                             QDir(export_folder_).filePath(base + QLatin1Char('.') + suffix),
                                             QString::fromLatin1(kind.filter), kind.confirm_overwrite);

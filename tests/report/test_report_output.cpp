@@ -596,6 +596,11 @@ void TestReportOutput::preview_zooms()
     QVERIFY(qAbs(sheet.height() - view->room().height()) <= 1 || qAbs(sheet.width() - view->room().width()) <= 1);
     QCOMPARE(zoom_box->currentText(), QStringLiteral("Whole page"));
     QCOMPARE(window.current_page(), 2);
+    // Turning to a page of another paper fits that page.
+    window.prior_page();
+    const QRect landscape = view->page_rect(1);
+    QVERIFY(landscape.width() <= view->room().width() + 1 && landscape.height() <= view->room().height() + 1);
+    QVERIFY(qAbs(landscape.height() - view->room().height()) <= 1 || qAbs(landscape.width() - view->room().width()) <= 1);
 
     window.set_zoom_percent(100);
     QCOMPARE(window.zoom_percent(), 100);
@@ -720,13 +725,13 @@ void TestReportOutput::preview_export_actions()
     Preview preview;
     PreviewWindow& window = preview.window;
     FakeDialogs* fake = preview.fake_dialogs();
-    window.set_document_name(QStringLiteral("Part 17"));
+    window.set_document_name(QStringLiteral("Part 17/B"));
     fake->file_name = path(chosen);
     window.findChild<QAction*>(action)->trigger();
     QVERIFY2(fake->errors.isEmpty(), qPrintable(fake->errors.join(QLatin1Char('\n'))));
     QVERIFY2(QFile::exists(path(written)), qPrintable(written));
     QCOMPARE(fake->last_confirm_overwrite, confirm_overwrite);
-    QVERIFY2(QFileInfo(fake->last_proposed).fileName().startsWith(QStringLiteral("Part 17.")), qPrintable(fake->last_proposed));
+    QVERIFY2(QFileInfo(fake->last_proposed).fileName().startsWith(QStringLiteral("Part 17_B.")), qPrintable(fake->last_proposed));
 
     // Cancelling the file dialog writes nothing and says nothing.
     QFile::remove(path(written));
