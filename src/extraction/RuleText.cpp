@@ -15,7 +15,7 @@ template <class Ch>
 using View = std::basic_string_view<Ch>;
 
 std::string_view view_of(QByteArrayView v) { return {v.data(), size_t(v.size())}; }
-std::u16string_view view_of(const QString& s)
+std::u16string_view view_of(QStringView s)
 {
     return {reinterpret_cast<const char16_t*>(s.utf16()), size_t(s.size())};
 }
@@ -163,10 +163,20 @@ qsizetype pos_in(QByteArrayView text, QByteArrayView what)
 {
     if (what.isEmpty() || what.size() > text.size())
         return -1;
-    if (what.size() == 1)
-        return pos_in(text, what.front());
-    const void* hit = memmem(text.data(), size_t(text.size()), what.data(), size_t(what.size()));
-    return hit ? static_cast<const char*>(hit) - text.data() : -1;
+    // NC lines are short: stepping through the first byte's occurrences with memchr beats the
+    // set-up of a general substring search.
+    const char first = what.front();
+    const char* const begin = text.data();
+    const char* const last = begin + (text.size() - what.size());  // last possible start
+    const size_t rest = size_t(what.size() - 1);
+    for (const char* p = begin; p <= last; ++p) {
+        p = static_cast<const char*>(std::memchr(p, first, size_t(last - p) + 1));
+        if (!p)
+            return -1;
+        if (std::memcmp(p + 1, what.data() + 1, rest) == 0)
+            return p - begin;
+    }
+    return -1;
 }
 
 }  // namespace
@@ -271,7 +281,7 @@ qsizetype find(const search_string_type& items, QByteArrayView line)
 
 // ---- Text helpers ----------------------------------------------------------------------------
 
-QByteArray to_nc_bytes(const QString& text)
+QByteArray to_nc_bytes(QStringView text)
 {
     return text.toUtf8();
 }
@@ -282,7 +292,7 @@ QString from_nc_bytes(QByteArrayView bytes)
 }
 
 QByteArray delete_spaces(QByteArrayView text) { return bytes_of(without_blanks(view_of(text))); }
-QString delete_spaces(const QString& text)
+QString delete_spaces(QStringView text)
 {
     return string_of(without_blanks(view_of(text)));
 }
@@ -293,15 +303,15 @@ QByteArrayView delete_quotes(QByteArrayView text)
     return QByteArrayView(v.data(), qsizetype(v.size()));
 }
 
-QString delete_quotes(const QString& text) { return string_of(quotes_removed(view_of(text))); }
+QString delete_quotes(QStringView text) { return string_of(quotes_removed(view_of(text))); }
 
 qsizetype get_number_of(char c, QByteArrayView text) { return text.count(c); }
-qsizetype get_number_of(QChar c, const QString& text) { return text.count(c); }
+qsizetype get_number_of(QChar c, QStringView text) { return text.count(c); }
 
 // ---- Rule texts ------------------------------------------------------------------------------
 
 QByteArray strtok(int n, QByteArrayView text) { return bytes_of(strtok_view(n, view_of(text))); }
-QString strtok(int n, const QString& text) { return string_of(strtok_view(n, view_of(text))); }
+QString strtok(int n, QStringView text) { return string_of(strtok_view(n, view_of(text))); }
 
 void make_string_array(QByteArrayView text, search_string_type& items)
 {
@@ -321,7 +331,7 @@ void make_string_array(QByteArrayView text, search_string_type& items)
     }
 }
 
-void make_string_array(const QString& text, search_string_type& items)
+void make_string_array(QStringView text, search_string_type& items)
 {
     make_string_array(QByteArrayView(to_nc_bytes(text)), items);
 }
@@ -333,7 +343,7 @@ double get_value(char letter, QByteArrayView text, qsizetype& count)
     return get_value_of(letter, view_of(text), count);
 }
 
-double get_value(QChar letter, const QString& text, qsizetype& count)
+double get_value(QChar letter, QStringView text, qsizetype& count)
 {
     return get_value_of(char16_t(letter.unicode()), view_of(text), count);
 }
@@ -343,7 +353,7 @@ QByteArray get_address_string(char letter, QByteArrayView text)
     return bytes_of(address_string_of(letter, view_of(text)));
 }
 
-QString get_address_string(QChar letter, const QString& text)
+QString get_address_string(QChar letter, QStringView text)
 {
     return string_of(address_string_of(char16_t(letter.unicode()), view_of(text)));
 }

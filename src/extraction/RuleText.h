@@ -12,12 +12,14 @@
 //
 // NC text is 8-bit: the matching routines work on bytes (QByteArrayView) and report 1-based byte
 // positions. Comparison is exact and case-sensitive; "first occurrence" is the leftmost one.
-// The QString overloads serve the format editor, whose memo lines are QStrings; they count
-// positions in UTF-16 code units and behave as the byte versions do on ASCII text.
+// The QStringView overloads serve the format editor, whose memo lines are QStrings; they count
+// positions in UTF-16 code units and behave as the byte versions do on Latin-1 text. (They take
+// QStringView, not QString, so a QByteArray or a literal argument picks the byte version.)
 
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
+#include <QStringView>
 
 #include <array>
 
@@ -62,21 +64,21 @@ private:
 // Rule texts come from the settings database as QStrings and meet NC bytes as UTF-8; values cut
 // from NC lines go back as UTF-8 when they are valid UTF-8 and as Latin-1 otherwise, so every
 // byte of an 8-bit file survives.
-QByteArray to_nc_bytes(const QString& text);
+QByteArray to_nc_bytes(QStringView text);
 QString from_nc_bytes(QByteArrayView bytes);
 
 // Every blank (U+0020) removed; other white space stays.
 QByteArray delete_spaces(QByteArrayView text);
-QString delete_spaces(const QString& text);
+QString delete_spaces(QStringView text);
 
 // Without one enclosing pair of single quotes ("'M6'" -> "M6"; a lone "'" -> empty); any other
 // text unchanged. The byte version returns a view into text.
 QByteArrayView delete_quotes(QByteArrayView text);
-QString delete_quotes(const QString& text);
+QString delete_quotes(QStringView text);
 
 // How often c occurs in text.
 qsizetype get_number_of(char c, QByteArrayView text);
-qsizetype get_number_of(QChar c, const QString& text);
+qsizetype get_number_of(QChar c, QStringView text);
 
 // ---- Rule texts ------------------------------------------------------------------------------
 
@@ -84,12 +86,12 @@ qsizetype get_number_of(QChar c, const QString& text);
 // more ";" or fewer than n - 1, and for n < 1. For n >= 2 an alternative that is exactly "'"
 // reads ";".
 QByteArray strtok(int n, QByteArrayView text);
-QString strtok(int n, const QString& text);
+QString strtok(int n, QStringView text);
 
 // Splits a rule text into items. A text without ";" goes whole into entry 1 (no quote or
 // apostrophe handling); otherwise up to five alternatives by strtok, a trailing ";" adding none.
 void make_string_array(QByteArrayView text, search_string_type& items);
-void make_string_array(const QString& text, search_string_type& items);
+void make_string_array(QStringView text, search_string_type& items);
 
 // Tests a line against items: 0 when items are no condition (entry 1 empty or longer than 30
 // bytes), -1 when no alternative matches, otherwise the 1-based position of the match
@@ -106,12 +108,12 @@ qsizetype find(const search_string_type& items, QByteArrayView line);
 // or the run is not a well-formed expression, and 0 after a math error (2/0).
 // count receives the run's length, blanks included (0 when the letter is absent).
 double get_value(char letter, QByteArrayView text, qsizetype& count);
-double get_value(QChar letter, const QString& text, qsizetype& count);
+double get_value(QChar letter, QStringView text, qsizetype& count);
 
 // The number text after the first occurrence of letter, blanks removed, not evaluated: the
 // whole text when letter does not occur, empty when nothing (or no number character) follows.
 QByteArray get_address_string(char letter, QByteArrayView text);
-QString get_address_string(QChar letter, const QString& text);
+QString get_address_string(QChar letter, QStringView text);
 
 // ---- Cutting values out of matched lines -----------------------------------------------------
 // A line may pass its rule without the first alternative standing in it as written (another
