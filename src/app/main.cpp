@@ -1,1 +1,7 @@
-int main() { return 0; }
+#include "app/StartUp.h"
+
+int main(int argc, char** argv)
+{
+    qurlex::QurlexApplication app(argc, argv);
+    return qurlex::run_program(app);
+}

@@ -1,0 +1,150 @@
+#include "app/StartUp.h"
+
+#include "app/AboutUnit.h"
+#include "app/AppStyle.h"
+#include "app/MainUnit.h"
+#include "app/MyAppData.h"
+#include "app/MymessageFMX.h"
+#include "store/DataUnit.h"
+#include "store/Guard.h"
+#include "store/NewFormatUnit.h"
+#include "store/QurLexTypes.h"
+#include "store/SettingsSchema.h"
+
+#include <QFileInfo>
+#include <QMessageBox>
+
+namespace qurlex {
+
+namespace {
+
+PlainMessage plain_message;
+
+void show_message_box(const QString& text)
+{
+    QMessageBox box(QMessageBox::NoIcon, product_name, text, QMessageBox::Ok);
+    box.exec();
+}
+
+// Runs one creation step; a failure is shown plainly and ends the start-up.
+template <typename Step>
+bool create_step(Step&& step)
+{
+    try {
+        step();
+        return true;
+    } catch (const DataError& e) {
+        show_plain_message(e.text());
+    } catch (const std::exception& e) {
+        show_plain_message(QString::fromLocal8Bit(e.what()));
+    }
+    return false;
+}
+
+}  // namespace
+
+QurlexApplication::QurlexApplication(int& argc, char** argv) : QApplication(argc, argv)
+{
+    setApplicationName(product_name);
+}
+
+bool QurlexApplication::notify(QObject* receiver, QEvent* event)
+{
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const DataError& e) {
+        report_uncaught_exception(e.text());
+    } catch (const std::exception& e) {
+        report_uncaught_exception(QString::fromLocal8Bit(e.what()));
+    } catch (...) {
+        report_uncaught_exception(QStringLiteral("Unexpected error"));
+    }
+    return false;
+}
+
+void report_uncaught_exception(const QString& text)
+{
+    try {
+        LocalMessage(text, QString(), 0);
+    } catch (...) {
+        // Nothing is left to report with; dropping the event is all that can be done.
+    }
+}
+
+QString missing_database_text(const QString& database_file)
+{
+    return QStringLiteral("Database file not found\r\n") + database_file;
+}
+
+PlainMessage set_plain_message(PlainMessage show)
+{
+    PlainMessage previous = std::move(plain_message);
+    plain_message = std::move(show);
+    return previous;
+}
+
+void show_plain_message(const QString& text)
+{
+    if (plain_message)
+        plain_message(text);
+    else
+        show_message_box(text);
+}
+
+ProgramWindows::ProgramWindows() = default;
+
+ProgramWindows::~ProgramWindows()
+{
+    about_box.reset();
+    main_form.reset();
+    data_module.reset();
+}
+
+bool create_program(ProgramWindows& windows)
+{
+    user_data_path = GetMyAppData();
+    const QString database_file = user_data_path + QString(schema::kDatabaseFile);
+    database_found = QFileInfo::exists(database_file);
+    if (!database_found) {
+        show_plain_message(missing_database_text(database_file));
+        return false;
+    }
+    install_gui_messenger();
+
+    // The windows, each once, in this order: the main window opens the tables of the data
+    // module; the format window reads the main window's format list and style book.
+    const bool created =
+        create_step([&] {  // 1. DataModule1
+            windows.data_module = std::make_unique<TDataModule1>(nullptr, user_data_path);
+            DataModule1 = windows.data_module.get();
+        })
+        && create_step([&] {  // 2. MainForm: the first window, so the application's main window
+            windows.main_form = std::make_unique<TMainForm>();
+            install_gui_messenger(windows.main_form.get());
+        })
+        // 3. DataLinkForm: created here once the data-link dialog exists.
+        // 4. SettingsForm: created here once the format window exists (it loads the current
+        //    format, sets settings_form_ready and runs a command-line job).
+        && create_step([&] {  // 5. NewFormat
+            windows.new_format = new TNewFormat(windows.main_form.get());
+            NewFormat = windows.new_format;
+        })
+        && create_step([&] {  // 6. AboutBox
+            windows.about_box = std::make_unique<TAboutBox>();
+            windows.main_form->AboutBox = windows.about_box.get();
+        });
+    // 7. ImportExportForm: created here once the import/export dialog exists.
+    return created;
+}
+
+int run_program(QApplication& app)
+{
+    apply_app_style(app);
+    ProgramWindows windows;
+    if (!create_program(windows))
+        return 1;
+    windows.main_form->show();
+    return app.exec();
+}
+
+}  // namespace qurlex

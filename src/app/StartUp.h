@@ -1,0 +1,63 @@
+#pragma once
+// The program's start: the application object with its last-resort exception net, the data
+// folder, the settings database check and the creation of every window, once and in order.
+
+#include <QApplication>
+#include <QPointer>
+#include <QString>
+#include <functional>
+#include <memory>
+
+namespace qurlex {
+
+class TAboutBox;
+class TDataModule1;
+class TMainForm;
+class TNewFormat;
+
+// The application object. notify() is the last net: an exception that escaped an event handler
+// (every handler runs guarded, so this means a fault) is shown as a message and the event is
+// dropped; it never reaches Qt's event loop.
+class QurlexApplication : public QApplication {
+    Q_OBJECT
+public:
+    QurlexApplication(int& argc, char** argv);
+    bool notify(QObject* receiver, QEvent* event) override;
+};
+
+// Shows the text of an exception that reached the application object.
+void report_uncaught_exception(const QString& text);
+
+// "Database file not found", CR LF, the full path of the missing file.
+QString missing_database_text(const QString& database_file);
+
+// A plain message box for the time before the main window exists. Tests replace it (an empty
+// function restores the QMessageBox). Returns the previous one.
+using PlainMessage = std::function<void(const QString& text)>;
+PlainMessage set_plain_message(PlainMessage show);
+void show_plain_message(const QString& text);
+
+// Every window of the program, created once by create_program and destroyed in reverse order
+// (the windows before the data module). Windows parented to the main window die with it.
+struct ProgramWindows {
+    std::unique_ptr<TDataModule1> data_module;  // DataModule1
+    std::unique_ptr<TMainForm> main_form;       // MainForm
+    QPointer<TNewFormat> new_format;            // NewFormat, a child of MainForm
+    std::unique_ptr<TAboutBox> about_box;       // AboutBox: no parent, it keeps its own look
+    ProgramWindows();
+    ~ProgramWindows();
+    ProgramWindows(const ProgramWindows&) = delete;
+    ProgramWindows& operator=(const ProgramWindows&) = delete;
+};
+
+// Start-up after the application object exists: sets user_data_path, app_version and
+// database_found, checks the settings database and creates the windows. False when the program
+// must end: the database is missing (nothing is created, not even the data folder) or cannot be
+// opened or read; the plain message has then been shown.
+bool create_program(ProgramWindows& windows);
+
+// The whole program: look, start-up, the main window shown, the event loop. Returns the exit
+// code (1 when start-up refused to go on).
+int run_program(QApplication& app);
+
+}  // namespace qurlex

@@ -1,0 +1,214 @@
+// The start-up sequence in-process: the data folder under HOME, the database check, the
+// windows created in order, and the application object's last net for exceptions.
+
+#include "app/AboutUnit.h"
+#include "app/MainUnit.h"
+#include "app/StartUp.h"
+#include "store/DataUnit.h"
+#include "store/Guard.h"
+#include "store/NewFormatUnit.h"
+#include "store/QurLexTypes.h"
+#include "support/TestSupport.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QtTest>
+
+using namespace qurlex;
+
+namespace {
+
+// A home folder of its own for one case; the data folder is <home>/Documents/Qurlex/.
+class TempHome {
+public:
+    TempHome() : saved_home_(qgetenv("HOME"))
+    {
+        qputenv("HOME", dir_.path().toLocal8Bit());
+        qunsetenv("XDG_CONFIG_HOME");
+        qunsetenv("XDG_DOCUMENTS_DIR");
+    }
+    ~TempHome() { qputenv("HOME", saved_home_); }
+    QString data_folder() const { return dir_.path() + QStringLiteral("/Documents/Qurlex/"); }
+    QString database_file() const { return data_folder() + QStringLiteral("qurlex.sqlite"); }
+    void make_data_folder() const { QDir().mkpath(data_folder()); }
+    void write_database(const QByteArray& bytes) const
+    {
+        make_data_folder();
+        QFile file(database_file());
+        file.open(QIODevice::WriteOnly);
+        file.write(bytes);
+    }
+    QStringList everything() const
+    {
+        QStringList found;
+        QDirIterator it(dir_.path(), QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext())
+            found << it.next();
+        return found;
+    }
+
+private:
+    QTemporaryDir dir_;
+    QByteArray saved_home_;
+};
+
+// Records the plain messages of start-up in place of the blocking box.
+class PlainMessages {
+public:
+    PlainMessages()
+    {
+        previous_ = set_plain_message([this](const QString& text) { texts << text; });
+    }
+    ~PlainMessages() { set_plain_message(previous_); }
+    QStringList texts;
+
+private:
+    PlainMessage previous_;
+};
+
+class Thrower : public QObject {
+public:
+    bool event(QEvent* e) override
+    {
+        if (e->type() == QEvent::User)
+            throw DataError(QStringLiteral("database is locked"));
+        return QObject::event(e);
+    }
+};
+
+}  // namespace
+
+class TestStartUp : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() { reset_program_state(); }
+
+    void missing_database_text_names_the_full_path()
+    {
+        QCOMPARE(missing_database_text(QStringLiteral("/home/u/Documents/Qurlex/qurlex.sqlite")),
+                 QStringLiteral("Database file not found\r\n/home/u/Documents/Qurlex/qurlex.sqlite"));
+    }
+
+    void missing_database_ends_the_start_and_creates_nothing_data()
+    {
+        QTest::addColumn<bool>("folder_exists");
+        QTest::addColumn<QString>("other_file");
+        QTest::newRow("no data folder") << false << "";
+        QTest::newRow("empty data folder") << true << "";
+        QTest::newRow("name differs in case only") << true << "Qurlex.sqlite";
+    }
+
+    void missing_database_ends_the_start_and_creates_nothing()
+    {
+        QFETCH(bool, folder_exists);
+        QFETCH(QString, other_file);
+        TempHome home;
+        if (folder_exists)
+            home.make_data_folder();
+        if (!other_file.isEmpty()) {
+            QFile file(home.data_folder() + other_file);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        const QStringList before = home.everything();
+        PlainMessages messages;
+        {
+            ProgramWindows windows;
+            QVERIFY(!create_program(windows));
+            QVERIFY(!windows.main_form);
+            QVERIFY(!windows.data_module);
+        }
+        QCOMPARE(messages.texts, QStringList{missing_database_text(home.database_file())});
+        QCOMPARE(user_data_path, home.data_folder());
+        QVERIFY(!database_found);
+        QCOMPARE(home.everything(), before);
+        QVERIFY(!main_view);
+        QVERIFY(!DataModule1);
+    }
+
+    void unreadable_database_is_reported_and_left_alone_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("mentions");
+        QTest::newRow("not a database") << QByteArray(4096, 'x') << "qurlex.sqlite";
+        QTest::newRow("database without tables") << QByteArray() << "SingleSettings";
+    }
+
+    void unreadable_database_is_reported_and_left_alone()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, mentions);
+        TempHome home;
+        home.write_database(content);
+        PlainMessages messages;
+        {
+            ProgramWindows windows;
+            QVERIFY(!create_program(windows));
+            QVERIFY(!windows.main_form);
+        }
+        QCOMPARE(messages.texts.size(), 1);
+        QVERIFY2(messages.texts[0].contains(mentions), qPrintable(messages.texts[0]));
+        QVERIFY(database_found);
+        QFile file(home.database_file());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), content);
+        QVERIFY(!main_view);
+        QVERIFY(!DataModule1);
+    }
+
+    void good_database_creates_the_windows_in_order()
+    {
+        TempHome home;
+        home.make_data_folder();
+        QVERIFY(test::run_sql_script(home.database_file(), test::schema_sql()));
+        QVERIFY(test::run_sql_script(home.database_file(),
+                                     QStringLiteral("INSERT INTO FormatSettings (FormatName) VALUES ('MILL');\n"
+                                                    "INSERT INTO FormatSettings (FormatName) VALUES ('LATHE');\n")));
+        PlainMessages messages;
+        {
+            ProgramWindows windows;
+            QVERIFY(create_program(windows));
+            QVERIFY(messages.texts.isEmpty());
+            QVERIFY(database_found);
+            QCOMPARE(user_data_path, home.data_folder());
+            QCOMPARE(DataModule1, windows.data_module.get());
+            QCOMPARE(MainForm, windows.main_form.get());
+            QCOMPARE(main_view, static_cast<MainWindowView*>(windows.main_form.get()));
+            QCOMPARE(windows.main_form->FormatComboBox->count(), 2);
+            QCOMPARE(windows.main_form->FormatComboBox->currentText(), QStringLiteral("MILL"));
+            QVERIFY(windows.new_format);
+            QCOMPARE(NewFormat, windows.new_format.data());
+            QCOMPARE(windows.new_format->parentWidget(), windows.main_form.get());
+            QVERIFY(windows.about_box);
+            QCOMPARE(windows.main_form->AboutBox.data(), windows.about_box.get());
+            QVERIFY(!windows.about_box->parentWidget());  // keeps its own look
+            QVERIFY(!windows.main_form->isVisible() && !windows.new_format->isVisible());
+        }
+        QVERIFY(!main_view);
+        QVERIFY(!MainForm);
+        QVERIFY(!NewFormat);
+        QVERIFY(!DataModule1);
+        set_messenger(nullptr);
+    }
+
+    void exception_escaping_a_handler_is_shown_and_dropped()
+    {
+        test::RecordingMessenger recorder;
+        Thrower thrower;
+        QEvent event(QEvent::User);
+        QCOMPARE(QCoreApplication::sendEvent(&thrower, &event), false);
+        QCOMPARE(recorder.texts(), QStringList{"database is locked"});
+    }
+};
+
+int main(int argc, char** argv)
+{
+    QurlexApplication app(argc, argv);
+    TestStartUp test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "test_startup.moc"
