@@ -143,7 +143,7 @@ void TestExchange::round_trip_of_a_full_format()
     add_items(kList, QStringLiteral("Lathe B"), {9}, 401);
 
     fx->select(QStringLiteral("Mill A"));
-    const QString file = fx->folder.file(QStringLiteral("mill.ini"));
+    const QString file = fx->data.file(QStringLiteral("mill.ini"));
     QVERIFY(export_settings(file));
     fx->select(QStringLiteral("Lathe B"));
     QVERIFY(import_settings(file));
@@ -169,7 +169,7 @@ void TestExchange::export_writes_the_described_layout()
     add_items(kTool, QStringLiteral("Mill"), {12, 3, 7}, 1);
     add_items(kSingle, QStringLiteral("Mill"), {5}, 10);
     fx->select(QStringLiteral("Mill"));
-    const QString file = fx->folder.file(QStringLiteral("layout.ini"));
+    const QString file = fx->data.file(QStringLiteral("layout.ini"));
     QVERIFY(export_settings(file));
 
     TIniFile doc(file);
@@ -205,7 +205,7 @@ void TestExchange::export_replaces_an_old_file_entirely()
     fx->add_format(QStringLiteral("Mill"));
     add_items(kTool, QStringLiteral("Mill"), {1}, 1);
     fx->select(QStringLiteral("Mill"));
-    const QString file = fx->folder.file(QStringLiteral("old.ini"));
+    const QString file = fx->data.file(QStringLiteral("old.ini"));
     write_text(file, "[Config]\nExtra=1\n[ToolCount]\nCount=5\n[Tool5]\nDescription=old\n[Notes]\nx=y\n");
     QVERIFY(export_settings(file));
     TIniFile doc(file);
@@ -223,7 +223,7 @@ void TestExchange::export_counts_every_row_but_writes_sixteen()
         slot_numbers << slot;
     add_items(kList, QStringLiteral("Mill"), slot_numbers, 1);
     fx->select(QStringLiteral("Mill"));
-    const QString file = fx->folder.file(QStringLiteral("many.ini"));
+    const QString file = fx->data.file(QStringLiteral("many.ini"));
     QVERIFY(export_settings(file));
     TIniFile doc(file);
     QCOMPARE(doc.ReadInteger(QStringLiteral("ListCount"), QStringLiteral("Count"), -1), 18);
@@ -235,13 +235,13 @@ void TestExchange::export_reads_the_current_format_even_when_table_elsewhere()
 {
     fx->add_format(QStringLiteral("First"), {{QStringLiteral("ReportFile"), QStringLiteral("first.fr3")}});
     fx->add_format(QStringLiteral("Second"), {{QStringLiteral("ReportFile"), QStringLiteral("second.fr3")}});
-    fx->module->FormatSettingsTable.set_filtered(false);  // as after a refill of the format list
+    fx->module.FormatSettingsTable.set_filtered(false);  // as after a refill of the format list
     fx->select(QStringLiteral("Second"));
-    const QString file = fx->folder.file(QStringLiteral("second.ini"));
+    const QString file = fx->data.file(QStringLiteral("second.ini"));
     QVERIFY(export_settings(file));
     QCOMPARE(TIniFile(file).ReadString(QStringLiteral("Config"), QStringLiteral("ReportFile"), QString()),
              QStringLiteral("second.fr3"));
-    QCOMPARE(fx->module->FormatSettingsTable.as_string(schema::kFormatName), QStringLiteral("Second"));
+    QCOMPARE(fx->module.FormatSettingsTable.as_string(schema::kFormatName), QStringLiteral("Second"));
 }
 
 void TestExchange::quoted_format_name_round_trips()
@@ -251,7 +251,7 @@ void TestExchange::quoted_format_name_round_trips()
     add_items(kSingle, name, {4}, 1);
     fx->add_format(QStringLiteral("Other"));
     fx->select(name);
-    const QString file = fx->folder.file(QStringLiteral("q.ini"));
+    const QString file = fx->data.file(QStringLiteral("q.ini"));
     QVERIFY(export_settings(file));
     QVERIFY(import_settings(file));  // back into the same format
     QCOMPARE(fx->count(kFormat, name), 1);
@@ -267,7 +267,7 @@ void TestExchange::blanks_at_the_ends_of_rule_texts_are_dropped()
     row.insert(QStringLiteral("EndText"), QStringLiteral("; "));
     fx->insert(kTool, QStringLiteral("Mill"), row);
     fx->select(QStringLiteral("Mill"));
-    const QString file = fx->folder.file(QStringLiteral("b.ini"));
+    const QString file = fx->data.file(QStringLiteral("b.ini"));
     QVERIFY(export_settings(file));
     QVERIFY(import_settings(file));
     QCOMPARE(fx->rows(kFormat, QStringLiteral("Mill")).value(0).value(QStringLiteral("StartofTool")).toString(),
@@ -294,7 +294,7 @@ void TestExchange::import_flags()
     QFETCH(QString, expected);
     fx->add_format(QStringLiteral("Mill"));
     fx->select(QStringLiteral("Mill"));
-    const QString file = fx->folder.file(QStringLiteral("flags.ini"));
+    const QString file = fx->data.file(QStringLiteral("flags.ini"));
     // Hand-written: names in other letter cases, blanks around "=".
     write_text(file, ("[config]\nskipafterm30 = " + flag + "\n[TOOLCOUNT]\ncount=1\n[tool1]\n"
                       "Description = D\nReportField=D\nSeqOrder = 2\nFirstOnly=" + flag + "\n").toUtf8());
@@ -328,7 +328,7 @@ void TestExchange::import_counts()
     fx->add_format(QStringLiteral("Mill"));
     add_items(kTool, QStringLiteral("Mill"), {1, 2, 3, 4, 5}, 1);
     fx->select(QStringLiteral("Mill"));
-    const QString file = fx->folder.file(QStringLiteral("counts.ini"));
+    const QString file = fx->data.file(QStringLiteral("counts.ini"));
     // Entries 1 to 3 exist, entry 3 without keys.
     write_text(file, "[Config]\n" + counts + "[Tool1]\nDescription=A\n[Tool2]\nDescription=B\n[Tool3]\n");
     QVERIFY(import_settings(file));
@@ -352,20 +352,20 @@ void TestExchange::import_leaves_tables_on_the_current_format()
     add_items(kTool, QStringLiteral("A"), {1, 2}, 1);
     add_items(kTool, QStringLiteral("B"), {1}, 1);
     fx->select(QStringLiteral("A"));
-    const QString file = fx->folder.file(QStringLiteral("a.ini"));
+    const QString file = fx->data.file(QStringLiteral("a.ini"));
     QVERIFY(export_settings(file));
     fx->select(QStringLiteral("B"));
     QVERIFY(import_settings(file));
-    TTable& format_table = fx->module->FormatSettingsTable;
+    TTable& format_table = fx->module.FormatSettingsTable;
     QVERIFY(format_table.filtered());
     QCOMPARE(format_table.record_count(), 1);
     QCOMPARE(format_table.as_string(schema::kFormatName), QStringLiteral("B"));
-    for (TTable* t : {&fx->module->ToolSettingsTable, &fx->module->SingleSettingsTable, &fx->module->ListSettingsTable}) {
+    for (TTable* t : {&fx->module.ToolSettingsTable, &fx->module.SingleSettingsTable, &fx->module.ListSettingsTable}) {
         QVERIFY(t->filtered());
         for (t->first(); !t->eof(); t->next())
             QCOMPARE(t->as_string(schema::kFormatName), QStringLiteral("B"));
     }
-    QCOMPARE(fx->module->ToolSettingsTable.record_count(), 2);
+    QCOMPARE(fx->module.ToolSettingsTable.record_count(), 2);
     QCOMPARE(fx->count(kTool, QStringLiteral("A")), 2);  // the source format is untouched
 }
 
@@ -376,7 +376,7 @@ void TestExchange::file_without_config_is_refused()
     fx->select(QStringLiteral("Mill"));
     const auto before_format = fx->rows(kFormat, QStringLiteral("Mill"));
     const auto before_tools = fx->rows(kTool, QStringLiteral("Mill"));
-    const QString file = fx->folder.file(QStringLiteral("wrong.ini"));
+    const QString file = fx->data.file(QStringLiteral("wrong.ini"));
     write_text(file, "[QurLex]\nLastFormat=Mill\n[ToolCount]\nCount=1\n[Tool1]\nDescription=X\n");
     QVERIFY(!import_settings(file));
     QCOMPARE(messages->texts(), QStringList({QStringLiteral("Not a settings file")}));
@@ -390,7 +390,7 @@ void TestExchange::missing_file_is_refused()
     fx->add_format(QStringLiteral("Mill"), full_config());
     fx->select(QStringLiteral("Mill"));
     const auto before = fx->rows(kFormat, QStringLiteral("Mill"));
-    QVERIFY(!import_settings(fx->folder.file(QStringLiteral("none.ini"))));
+    QVERIFY(!import_settings(fx->data.file(QStringLiteral("none.ini"))));
     QCOMPARE(messages->texts(), QStringList({QStringLiteral("Cannot read settings file")}));
     QCOMPARE(fx->rows(kFormat, QStringLiteral("Mill")), before);
 }
@@ -398,7 +398,7 @@ void TestExchange::missing_file_is_refused()
 void TestExchange::no_current_format_is_refused()
 {
     fx->add_format(QStringLiteral("Mill"));
-    const QString file = fx->folder.file(QStringLiteral("x.ini"));
+    const QString file = fx->data.file(QStringLiteral("x.ini"));
     QVERIFY(!export_settings(file));
     QVERIFY(!QFile::exists(file));
     write_text(file, "[Config]\nReportFile=r.fr3\n");
@@ -414,10 +414,10 @@ void TestExchange::failure_mid_import_rolls_back()
     fx->add_format(QStringLiteral("Target"), {{QStringLiteral("ReportFile"), QStringLiteral("keep.fr3")}});
     add_items(kTool, QStringLiteral("Target"), {2, 4}, 50);
     fx->select(QStringLiteral("Source"));
-    const QString file = fx->folder.file(QStringLiteral("s.ini"));
+    const QString file = fx->data.file(QStringLiteral("s.ini"));
     QVERIFY(export_settings(file));
 
-    QSqlQuery q(fx->module->SettingsConnection());
+    QSqlQuery q(fx->module.SettingsConnection());
     QVERIFY(q.exec(QStringLiteral("CREATE TRIGGER fail_list BEFORE INSERT ON ListSettings "
                                   "BEGIN SELECT RAISE(ABORT, 'disk on fire'); END")));
     fx->select(QStringLiteral("Target"));
@@ -428,8 +428,8 @@ void TestExchange::failure_mid_import_rolls_back()
     QCOMPARE(fx->rows(kTool, QStringLiteral("Target")), before_tools);
     QCOMPARE(fx->count(kList, QStringLiteral("Target")), 0);
     // The shared table shows the format's row as stored, not the undone one.
-    QCOMPARE(fx->module->FormatSettingsTable.as_string(schema::kReportFile), QStringLiteral("keep.fr3"));
-    QCOMPARE(fx->module->ToolSettingsTable.record_count(), 2);
+    QCOMPARE(fx->module.FormatSettingsTable.as_string(schema::kReportFile), QStringLiteral("keep.fr3"));
+    QCOMPARE(fx->module.ToolSettingsTable.record_count(), 2);
 }
 
 QTEST_GUILESS_MAIN(TestExchange)

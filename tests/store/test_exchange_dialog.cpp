@@ -20,7 +20,7 @@ using namespace qurlex::test;
 namespace {
 
 // Records each load of the format window and the cursor shown while it ran.
-class FakeFormatView : public FormatWindowView {
+class CursorWatchingView : public FormatWindowView {
 public:
     Dropdown& item_dropdown(ItemKind) override { return dropdown; }
     ItemControls item_controls(ItemKind) const override { return {}; }
@@ -73,7 +73,7 @@ private:
     std::unique_ptr<ExchangeFixture> fx;
     std::unique_ptr<RecordingMessenger> messages;
     std::unique_ptr<TImportExportForm> dialog;
-    FakeFormatView editor;
+    CursorWatchingView editor;
     QList<FileDialogRequest> requests;
     QString chosen;
 };
@@ -82,7 +82,7 @@ void TestExchangeDialog::init()
 {
     fx = std::make_unique<ExchangeFixture>();
     messages = std::make_unique<RecordingMessenger>();
-    editor = FakeFormatView();
+    editor = CursorWatchingView();
     format_view = &editor;
     requests.clear();
     chosen.clear();
@@ -142,7 +142,7 @@ void TestExchangeDialog::export_cancelled_changes_nothing()
     dialog->Button1->click();
     QCOMPARE(requests.size(), 1);
     QCOMPARE(requests.first().mode, FileDialogRequest::Mode::Save);
-    QCOMPARE(requests.first().folder, fx->folder.path());
+    QCOMPARE(requests.first().folder, fx->data.path());
     QCOMPARE(requests.first().default_suffix, QStringLiteral("ini"));
     QVERIFY(messages->messages.isEmpty());
     QVERIFY(dialog->isVisible());
@@ -150,7 +150,7 @@ void TestExchangeDialog::export_cancelled_changes_nothing()
 
 void TestExchangeDialog::export_overwrite_answered_no_keeps_file()
 {
-    const QString file = fx->folder.file(QStringLiteral("old.ini"));
+    const QString file = fx->data.file(QStringLiteral("old.ini"));
     write_text(file, "[Config]\nReportFile=old\n");
     choose_file(file);
     messages->answer = mrNo;
@@ -164,7 +164,7 @@ void TestExchangeDialog::export_overwrite_answered_no_keeps_file()
 
 void TestExchangeDialog::export_overwrite_answered_yes_replaces_file()
 {
-    const QString file = fx->folder.file(QStringLiteral("old.ini"));
+    const QString file = fx->data.file(QStringLiteral("old.ini"));
     write_text(file, "[Config]\nReportFile=old\n[Tool9]\nDescription=old\n");
     choose_file(file);
     messages->answer = mrYes;
@@ -179,12 +179,12 @@ void TestExchangeDialog::export_overwrite_answered_yes_replaces_file()
 
 void TestExchangeDialog::import_shows_hourglass_and_reloads()
 {
-    const QString file = fx->folder.file(QStringLiteral("in.ini"));
+    const QString file = fx->data.file(QStringLiteral("in.ini"));
     write_text(file, "[Config]\nReportFile=imported.fr3\n[ToolCount]\nCount=0\n");
     choose_file(file);
     dialog->Button2->click();
     QCOMPARE(requests.first().mode, FileDialogRequest::Mode::Open);
-    QCOMPARE(requests.first().folder, fx->folder.path());
+    QCOMPARE(requests.first().folder, fx->data.path());
     QVERIFY(messages->messages.isEmpty());
     QCOMPARE(editor.fills, 1);
     QVERIFY(editor.busy_while_filling);
@@ -197,7 +197,7 @@ void TestExchangeDialog::import_shows_hourglass_and_reloads()
 
 void TestExchangeDialog::import_refused_keeps_dialog_open()
 {
-    const QString file = fx->folder.file(QStringLiteral("notes.ini"));
+    const QString file = fx->data.file(QStringLiteral("notes.ini"));
     write_text(file, "[Notes]\nx=1\n");
     choose_file(file);
     dialog->Button2->click();
@@ -209,9 +209,9 @@ void TestExchangeDialog::import_refused_keeps_dialog_open()
 
 void TestExchangeDialog::import_failure_restores_cursor()
 {
-    const QString file = fx->folder.file(QStringLiteral("in.ini"));
+    const QString file = fx->data.file(QStringLiteral("in.ini"));
     write_text(file, "[Config]\n[ListCount]\nCount=1\n");
-    QSqlQuery q(fx->module->SettingsConnection());
+    QSqlQuery q(fx->module.SettingsConnection());
     QVERIFY(q.exec(QStringLiteral("CREATE TRIGGER fail_list BEFORE INSERT ON ListSettings "
                                   "BEGIN SELECT RAISE(ABORT, 'disk on fire'); END")));
     choose_file(file);
