@@ -1,0 +1,35 @@
+#pragma once
+// Typing in capitals: the rule edits, the Config edits, the name edits and the test memo turn a
+// typed small letter a to z into its capital before the control receives it. Other characters,
+// pasted text and text set by the program are left alone.
+
+#include <QKeyEvent>
+#include <QObject>
+#include <functional>
+#include <memory>
+
+class QLineEdit;
+
+namespace qurlex {
+
+// True when the key event types exactly one character from a to z (no Ctrl, Alt or Meta).
+bool types_small_letter(const QKeyEvent& event);
+
+// The same key press typing the capital instead.
+std::unique_ptr<QKeyEvent> capital_key_event(const QKeyEvent& event);
+
+// Watches one line edit: with `capitals`, typed small letters become capitals; on every key
+// release (whatever the key, text changed or not) `key_up` runs.
+class EditKeyFilter : public QObject {
+public:
+    EditKeyFilter(QLineEdit* edit, bool capitals, std::function<void()> key_up);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    bool capitals_;
+    std::function<void()> key_up_;
+};
+
+}  // namespace qurlex
