@@ -54,9 +54,10 @@ QPushButton* make_button(const char* name, const QString& text)
 
 }  // namespace
 
-TMainForm::TMainForm(QWidget* parent)
+TMainForm::TMainForm(const QStringList& parameters, QWidget* parent)
     : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                              | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint)
+                              | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
+      parameters_(parameters)
 {
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(QStringLiteral("QurLex"));
@@ -252,23 +253,32 @@ void TMainForm::FormCreate()
 
 void TMainForm::select_start_format()
 {
-    const int index = index_of_format(format_dropdown_, last_format_name);
-    if (index >= 0)
-        format_dropdown_.set_item_index(index);
-    else if (format_dropdown_.count() > 0)
-        format_dropdown_.set_item_index(0);
+    select_starting_format(format_dropdown_, command_line_, last_format_name);
 }
 
-// Program settings file and command line: read and written by their own code; nothing to do
-// until it is in place.
-void TMainForm::read_program_settings() {}
+void TMainForm::read_program_settings()
+{
+    const ProgramSettings settings = qurlex::read_program_settings();
+    apply_program_settings(settings);
+    last_format_name = settings.last_format;
+    command_line_ = parse_command_line(parameters_);
+    apply_command_line(command_line_);
+    // The two radio buttons are exclusive: checking one unchecks the other.
+    if (morvik_source_after(command_line_, settings.morvik_source))
+        MorvikRadio->setChecked(true);
+    else
+        FileNameRadio->setChecked(true);
+}
 
 bool TMainForm::apply_command_line_format()
 {
-    return true;
+    return apply_format_switch(command_line_, format_dropdown_);
 }
 
-void TMainForm::save_last_format() {}
+void TMainForm::save_last_format()
+{
+    qurlex::save_last_format(MorvikRadio->isChecked());
+}
 
 void TMainForm::FormClose()
 {

@@ -4,10 +4,12 @@
 // program. It is the MainWindowView of the core routines and installs itself as main_view (and
 // as MainForm) when it is created.
 //
-// Creation needs DataModule1: it opens the four settings tables and fills the format list, and
-// throws DataError when the database cannot be read.
+// Creation needs DataModule1: it reads the program settings file and the command line, opens
+// the four settings tables, fills the format list and selects the starting format; it throws
+// DataError when the database cannot be read.
 
 #include "app/ComboDropdown.h"
+#include "app/ProgramSettings.h"
 #include "store/FormatViews.h"
 
 #include <QMainWindow>
@@ -34,7 +36,8 @@ class TAboutBox;
 class TMainForm : public QMainWindow, public MainWindowView {
     Q_OBJECT
 public:
-    explicit TMainForm(QWidget* parent = nullptr);
+    // parameters: the program's command-line parameters, without the program name.
+    explicit TMainForm(const QStringList& parameters = {}, QWidget* parent = nullptr);
     ~TMainForm() override;
 
     // MainWindowView
@@ -70,8 +73,9 @@ public:
     void save_last_format();
     // The format remembered from the last run (set by read_program_settings).
     QString last_format_name;
-    // Selects the starting format: last_format_name looked up in the list (A-Z case ignored),
-    // else the first entry; an empty list selects nothing.
+    // Selects the starting format: the "/N" format of a command-line run, else
+    // last_format_name, looked up in the list (A-Z case ignored); else the first entry; an
+    // empty list selects nothing.
     void select_start_format();
 
     // Run and report output. Preview and Print call these; the report run installs them.
@@ -120,6 +124,8 @@ private:
     QString required_format_name();
 
     ComboDropdown format_dropdown_;
+    QStringList parameters_;
+    CommandLine command_line_;
 };
 
 // The program's main window (nullptr before start-up creates it).

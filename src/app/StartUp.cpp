@@ -6,6 +6,7 @@
 #include "app/MyAppData.h"
 #include "app/MymessageFMX.h"
 #include "store/DataUnit.h"
+#include "store/ExportSettingsUnit.h"
 #include "store/Guard.h"
 #include "store/NewFormatUnit.h"
 #include "store/QurLexTypes.h"
@@ -100,7 +101,7 @@ ProgramWindows::~ProgramWindows()
     data_module.reset();
 }
 
-bool create_program(ProgramWindows& windows)
+bool create_program(ProgramWindows& windows, const QStringList& parameters)
 {
     user_data_path = GetMyAppData();
     const QString database_file = user_data_path + QString(schema::kDatabaseFile);
@@ -119,7 +120,7 @@ bool create_program(ProgramWindows& windows)
             DataModule1 = windows.data_module.get();
         })
         && create_step([&] {  // 2. MainForm: the first window, so the application's main window
-            windows.main_form = std::make_unique<TMainForm>();
+            windows.main_form = std::make_unique<TMainForm>(parameters);
             install_gui_messenger(windows.main_form.get());
         })
         // 3. DataLinkForm: created here once the data-link dialog exists.
@@ -132,8 +133,10 @@ bool create_program(ProgramWindows& windows)
         && create_step([&] {  // 6. AboutBox
             windows.about_box = std::make_unique<TAboutBox>();
             windows.main_form->AboutBox = windows.about_box.get();
+        })
+        && create_step([&] {  // 7. ImportExportForm
+            windows.import_export = new TImportExportForm(windows.main_form.get());
         });
-    // 7. ImportExportForm: created here once the import/export dialog exists.
     return created;
 }
 
@@ -141,7 +144,7 @@ int run_program(QApplication& app)
 {
     apply_app_style(app);
     ProgramWindows windows;
-    if (!create_program(windows))
+    if (!create_program(windows, app.arguments().mid(1)))
         return 1;
     windows.main_form->show();
     return app.exec();

@@ -12,6 +12,7 @@ namespace qurlex {
 
 class TAboutBox;
 class TDataModule1;
+class TImportExportForm;
 class TMainForm;
 class TNewFormat;
 
@@ -44,6 +45,7 @@ struct ProgramWindows {
     std::unique_ptr<TMainForm> main_form;       // MainForm
     QPointer<TNewFormat> new_format;            // NewFormat, a child of MainForm
     std::unique_ptr<TAboutBox> about_box;       // AboutBox: no parent, it keeps its own look
+    QPointer<TImportExportForm> import_export;  // ImportExportForm, a child of MainForm
     ProgramWindows();
     ~ProgramWindows();
     ProgramWindows(const ProgramWindows&) = delete;
@@ -51,10 +53,11 @@ struct ProgramWindows {
 };
 
 // Start-up after the application object exists: sets user_data_path, app_version and
-// database_found, checks the settings database and creates the windows. False when the program
+// database_found, checks the settings database and creates the windows; the main window reads
+// the command-line parameters (without the program name). False when the program
 // must end: the database is missing (nothing is created, not even the data folder) or cannot be
 // opened or read; the plain message has then been shown.
-bool create_program(ProgramWindows& windows);
+bool create_program(ProgramWindows& windows, const QStringList& parameters = {});
 
 // The whole program: look, start-up, the main window shown, the event loop. Returns the exit
 // code (1 when start-up refused to go on).

@@ -5,6 +5,7 @@
 #include "app/ComboDropdown.h"
 #include "app/MainUnit.h"
 #include "app/MyFileOpsFMX.h"
+#include "app/ProgramSettings.h"
 #include "store/DataUnit.h"
 #include "store/FormatList.h"
 #include "store/NewFormatUnit.h"
@@ -36,7 +37,8 @@ namespace {
 // window created on them.
 class Window {
 public:
-    explicit Window(const QStringList& formats = {}, const std::function<void(Window&)>& before = {})
+    explicit Window(const QStringList& formats = {}, const std::function<void(Window&)>& before = {},
+                    const QStringList& parameters = {})
     {
         reset_program_state();
         user_data_path = data.path();
@@ -46,7 +48,7 @@ public:
             exec(QStringLiteral("INSERT INTO FormatSettings (FormatName) VALUES (?)"), {name});
         if (before)
             before(*this);
-        form = std::make_unique<TMainForm>();
+        form = std::make_unique<TMainForm>(parameters);
     }
     ~Window()
     {
@@ -144,7 +146,7 @@ private slots:
         w.form->show();
         QVERIFY(!w.form->MorvikRadio->isVisible());
         QVERIFY(!w.form->FileNameRadio->isVisible());
-        QVERIFY(w.form->FileNameRadio->isChecked());
+        QVERIFY(w.form->MorvikRadio->isChecked());  // no settings file: MorvikSource defaults to true
         QCOMPARE(w.form->MorvikRadio->text(), QStringLiteral("Morvik Editor"));
         QCOMPARE(w.form->FileNameRadio->text(), QStringLiteral("File Name:"));
         QVERIFY(!w.form->RemoteButton->isVisible());
@@ -205,6 +207,50 @@ private slots:
         w.form->last_format_name = remembered;
         w.form->select_start_format();
         QCOMPARE(w.form->FormatComboBox->currentIndex(), selected);
+    }
+
+    void remembered_format_is_selected_and_saved_on_close()
+    {
+        Window w({"MILL", "LATHE"}, [](Window& b) {
+            QFile ini(b.data.file(QStringLiteral("Qurlex.ini")));
+            QVERIFY(ini.open(QIODevice::WriteOnly));
+            ini.write("[Qurlex]\r\nLastFormat=lathe\r\nMorvikSource=0\r\n");
+        });
+        QCOMPARE(get_current_format_name(), QStringLiteral("LATHE"));
+        QVERIFY(w.form->FileNameRadio->isChecked());
+        w.form->FormatComboBox->setCurrentIndex(0);
+        w.form->show();
+        w.form->close();
+        const ProgramSettings saved = read_program_settings();
+        QCOMPARE(saved.last_format, QStringLiteral("MILL"));
+        QCOMPARE(saved.morvik_source, false);
+    }
+
+    void command_line_format_data()
+    {
+        QTest::addColumn<QStringList>("parameters");
+        QTest::addColumn<QString>("selected");
+        QTest::addColumn<bool>("found");
+        QTest::addColumn<bool>("remote_hidden");
+        QTest::newRow("no parameters") << QStringList{} << "MILL" << true << true;
+        QTest::newRow("/N names a listed format") << QStringList{"/Nlathe"} << "LATHE" << true << true;
+        QTest::newRow("/N names an unknown format: creation ends")
+            << QStringList{"/NDRILL"} << "MILL" << false << false;
+    }
+
+    void command_line_format()
+    {
+        QFETCH(QStringList, parameters);
+        QFETCH(QString, selected);
+        QFETCH(bool, found);
+        QFETCH(bool, remote_hidden);
+        test::RecordingMessenger recorder;
+        Window w({"MILL", "LATHE"}, {}, parameters);
+        QCOMPARE(get_current_format_name(), selected);
+        QCOMPARE(batch_mode, !parameters.isEmpty());
+        QCOMPARE(batch_format_found, found);
+        QCOMPARE(recorder.messages.isEmpty(), found);
+        QCOMPARE(w.form->RemoteButton->isHidden(), remote_hidden);
     }
 
     void format_change_loads_only_when_ready_and_not_displaying()

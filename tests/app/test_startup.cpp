@@ -5,6 +5,7 @@
 #include "app/MainUnit.h"
 #include "app/StartUp.h"
 #include "store/DataUnit.h"
+#include "store/ExportSettingsUnit.h"
 #include "store/Guard.h"
 #include "store/NewFormatUnit.h"
 #include "store/QurLexTypes.h"
@@ -185,11 +186,15 @@ private slots:
             QVERIFY(windows.about_box);
             QCOMPARE(windows.main_form->AboutBox.data(), windows.about_box.get());
             QVERIFY(!windows.about_box->parentWidget());  // keeps its own look
+            QVERIFY(windows.import_export);
+            QCOMPARE(ImportExportForm, windows.import_export.data());
+            QCOMPARE(windows.import_export->parentWidget(), windows.main_form.get());
             QVERIFY(!windows.main_form->isVisible() && !windows.new_format->isVisible());
         }
         QVERIFY(!main_view);
         QVERIFY(!MainForm);
         QVERIFY(!NewFormat);
+        QVERIFY(!ImportExportForm);
         QVERIFY(!DataModule1);
         set_messenger(nullptr);
     }
