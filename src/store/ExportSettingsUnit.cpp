@@ -85,8 +85,10 @@ void TImportExportForm::create_controls()
                            QRect(20, 50, 300, 48));
     Button1 = make_button(this, QStringLiteral("Button1"), QStringLiteral("Export to file"), QRect(25, 112, 130, 28));
     Button2 = make_button(this, QStringLiteral("Button2"), QStringLiteral("Import from file"), QRect(185, 112, 130, 28));
-    Label3 = make_label(this, QStringLiteral("Label3"), QStringLiteral("---"), QRect(10, 146, 160, 48));
-    Label4 = make_label(this, QStringLiteral("Label4"), QStringLiteral("---"), QRect(170, 146, 160, 48));
+    Label3 = make_label(this, QStringLiteral("Label3"), QStringLiteral("---"), QRect(10, 148, 160, 48));
+    Label4 = make_label(this, QStringLiteral("Label4"), QStringLiteral("---"), QRect(170, 148, 160, 48));
+    for (QLabel* caption : {Label3, Label4})
+        caption->setAlignment(Qt::AlignHCenter | Qt::AlignTop);  // right under its button
     Button3 = make_button(this, QStringLiteral("Button3"), QStringLiteral("Close"), QRect(130, 220, 80, 28));
 
     connect(Button1, &QPushButton::clicked, this, &TImportExportForm::Button1Click);
