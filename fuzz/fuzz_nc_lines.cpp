@@ -2,24 +2,13 @@
 // pieces (a last piece only when the text does not end with LF) with every CR removed; a
 // rewind reads the same lines again.
 
+#include "extraction/NcLinesReference.h"
 #include "extraction/NcSource.h"
-
-#include <QByteArrayList>
 
 #include <cstdint>
 #include <cstdlib>
 
 namespace {
-
-QList<QByteArray> expected_lines(const QByteArray& bytes)
-{
-    QList<QByteArray> pieces = bytes.split('\n');
-    if (bytes.isEmpty() || bytes.endsWith('\n'))
-        pieces.removeLast();
-    for (QByteArray& piece : pieces)
-        piece.replace("\r", "");
-    return pieces;
-}
 
 QList<QByteArray> read_all(qurlex::NcText& text)
 {
@@ -37,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     qurlex::NcText text;
     text.assign(bytes);
     const QList<QByteArray> lines = read_all(text);
-    if (lines != expected_lines(bytes))
+    if (lines != expected_nc_lines(bytes))
         std::abort();
     if (!text.next_line().isEmpty())
         std::abort();

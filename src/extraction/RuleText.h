@@ -34,6 +34,7 @@ public:
 
     // Entry n, 1-based (1 to 5); an n outside that range gives an empty text.
     const QByteArray& entry(int n) const;
+    // Entry 1 (the first alternative, which alone decides where a value is cut).
     QByteArrayView first() const { return entries_[0].text; }
     void set_entry(int n, QByteArrayView text);
     void clear();
@@ -124,11 +125,12 @@ QString get_address_string(QChar letter, QStringView text);
 // 1-based position of the first occurrence of what in text; 0 when absent or what is empty.
 qsizetype first_pos(QByteArrayView what, QByteArrayView text);
 
-// The value between start text b1 and end text e1 of a line:
-// from the first b1 up to (not including) the first e1, searched from the line's start; to the
-// end of the line when e1 is empty or absent; empty when e1 does not come after b1's start.
-// Without include_begin the first b1.size() bytes are dropped; with include_end the e1 found in
-// the line is appended. Empty when b1 is empty or does not occur in the line.
+// The value between start text b1 and end text e1 of a line (the single, list and tool passes):
+// from the first b1 up to (not including) the first e1, e1 searched from the line's start; to
+// the end of the line when e1 is empty or absent; nothing when e1 starts at or before b1.
+// Without include_begin the first b1.size() bytes of that are dropped; with include_end the e1
+// found in the line is appended (also after nothing). Empty when b1 is empty or does not occur
+// in the line.
 QByteArray cut_value(QByteArrayView line, QByteArrayView b1, QByteArrayView e1,
                      bool include_begin, bool include_end);
 

@@ -1,5 +1,6 @@
 // The NC text source: file lines and their ends, rewinds, failures and the memo source.
 
+#include "NcLinesReference.h"
 #include "extraction/NcSource.h"
 #include "store/Messenger.h"
 #include "store/QurLexTypes.h"
@@ -38,17 +39,6 @@ private:
     QList<QByteArray> lines_;
 };
 
-// What the lines of a file are, written independently of the source: LF-separated pieces, a
-// last piece only when the file does not end with LF, every CR removed.
-QList<QByteArray> expected_lines(const QByteArray& bytes)
-{
-    QList<QByteArray> pieces = bytes.split('\n');
-    if (bytes.isEmpty() || bytes.endsWith('\n'))
-        pieces.removeLast();
-    for (QByteArray& piece : pieces)
-        piece.replace("\r", "");
-    return pieces;
-}
 
 QList<QByteArray> read_source()
 {
@@ -129,7 +119,7 @@ void TestNcSource::file_lines()
     QFETCH(QByteArray, bytes);
     QFETCH(QList<QByteArray>, lines);
 
-    QCOMPARE(expected_lines(bytes), lines);  // the reference agrees with the cases
+    QCOMPARE(expected_nc_lines(bytes), lines);  // the reference agrees with the cases
     QCOMPARE(assign_nc_file(write_file(bytes)), 0);
     QCOMPARE(read_source(), lines);
     close_nc_file();
@@ -270,7 +260,7 @@ void TestNcSource::sample_programs_split_as_written()
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QByteArray bytes = file.readAll();
         QCOMPARE(assign_nc_file(file.fileName()), 0);
-        QCOMPARE(read_source(), expected_lines(bytes));
+        QCOMPARE(read_source(), expected_nc_lines(bytes));
         close_nc_file();
     }
 }
