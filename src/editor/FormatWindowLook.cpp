@@ -13,6 +13,8 @@ void set_light_edit_look(QLineEdit* edit)
     palette.setColor(QPalette::Base, QColor(0x3A, 0x3D, 0x42));
     palette.setColor(QPalette::PlaceholderText, QColor(0x9A, 0x9A, 0x9A));
     edit->setPalette(palette);
+    // A window style sheet draws edit backgrounds itself; the dark field must be said there too.
+    edit->setStyleSheet(QStringLiteral("QLineEdit { color: #EAEAEA; background: #3A3D42; }"));
 }
 
 void set_font_colour(QLineEdit* edit, const QColor& colour)

@@ -4,6 +4,7 @@
 // tool and single items the DataLink button with its indicator. The three tabs differ only in
 // control names and captions (ItemTabNames); the window connects the controls to its handlers.
 
+#include "app/ComboDropdown.h"
 #include "editor/SlotComboBox.h"
 #include "store/FormatViews.h"
 
@@ -90,7 +91,7 @@ private:
     void add_data_link_button();
 
     ItemTabNames names_;
-    ComboBoxDropdown slot_view_;
+    ComboDropdown slot_view_;
     QWidget* box_body_ = nullptr;
     bool linked_ = false;
 };

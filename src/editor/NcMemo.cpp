@@ -42,7 +42,8 @@ void NcMemo::set_look()
     QFont font(QStringLiteral("Courier New"));
     font.setStyleHint(QFont::TypeWriter);
     font.setFixedPitch(true);
-    font.setPixelSize(14);
+    // Scintilla takes the size in points: 10.5 pt is 14 device-independent pixels.
+    font.setPointSizeF(10.5);
     setFont(font);
     setColor(kText);
     setPaper(kBackground);

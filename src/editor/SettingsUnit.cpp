@@ -1,5 +1,6 @@
 #include "editor/SettingsUnit.h"
 
+#include "app/AppStyle.h"
 #include "editor/FormatWindowLook.h"
 #include "editor/KeyCase.h"
 #include "store/DataUnit.h"
@@ -109,7 +110,7 @@ void TSettingsForm::build_file_controls()
     ReportFilesButton = make_icon_button(this, "ReportFilesButton", QStyle::SP_DirOpenIcon,
                                          QStringLiteral("Choose the report file"));
     ReportFilesButton->move(x + 112, 6);
-    HelpButton = make_icon_button(this, "HelpButton", QStyle::SP_DialogHelpButton, QStringLiteral("Help"));
+    HelpButton = make_icon_button(this, "HelpButton", QStyle::SP_MessageBoxQuestion, QStringLiteral("Help"));
     HelpButton->move(x + 285 - HelpButton->width(), 6);
     ReportFile = new QLineEdit(this);
     ReportFile->setObjectName(QStringLiteral("ReportFile"));
@@ -141,10 +142,12 @@ void TSettingsForm::build_bottom_bar()
     EditReportButton = make_button(QStringLiteral("Edit Report"), "EditReportButton", ButtonBar);
     PreviewReportButton = make_button(QStringLiteral("Preview Report"), "PreviewReportButton", ButtonBar);
     CloseButton = make_button(QStringLiteral("Close"), "CloseButton", ButtonBar);
+    layout->setSpacing(0);
     for (QPushButton* b : {EditReportButton, PreviewReportButton, CloseButton}) {
         b->setMinimumHeight(30);
         layout->addWidget(b);
     }
+    join_buttons({EditReportButton, PreviewReportButton, CloseButton});
     ExportButton = make_button(QStringLiteral("Export/Import"), "ExportButton", this);
     ExportButton->setGeometry(432, 559, 129, 32);
 }
@@ -503,6 +506,7 @@ void TSettingsForm::UpdateHighlightClick()
 
 void TSettingsForm::FormCreate()
 {
+    apply_style_book(*this);
     editor_inactive = true;
     UserPathLabel->setText(user_data_path);
     SingleFieldDropdown->Tag = int(ItemKind::Single);

@@ -12,7 +12,6 @@ target_sources(qurlex_ui PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/FormatWindowLook.h
   ${CMAKE_CURRENT_LIST_DIR}/FormatWindowLook.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SlotComboBox.h
-  ${CMAKE_CURRENT_LIST_DIR}/SlotComboBox.cpp
   ${CMAKE_CURRENT_LIST_DIR}/TagButton.h
   ${CMAKE_CURRENT_LIST_DIR}/KeyCase.h
   ${CMAKE_CURRENT_LIST_DIR}/KeyCase.cpp

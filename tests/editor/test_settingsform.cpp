@@ -581,6 +581,40 @@ private slots:
         QCOMPARE(w.ToolsFieldDropdown->itemText(0), QStringLiteral("1-TOOL NO"));
     }
 
+    // Pictures of the four tabs with a realistic format, for a person to look at; written only
+    // when QURLEX_SCREENSHOTS names a folder.
+    void screenshots_of_each_tab()
+    {
+        const QString folder = qEnvironmentVariable("QURLEX_SCREENSHOTS");
+        if (folder.isEmpty())
+            QSKIP("set QURLEX_SCREENSHOTS to a folder to write the pictures");
+        Fixture f;
+        QFile nc(f.data.file(QStringLiteral("bracket.nc")));
+        QVERIFY(nc.open(QIODevice::WriteOnly));
+        nc.write("%\r\nO1001 (BRACKET OP1)\r\n(T1 D=10. CR=0. - ZMIN=-5. - FLAT END MILL)\r\n"
+                 "(T2 D=6.8 - ZMIN=-12. - DRILL)\r\nG90 G94 G17\r\nG21\r\n\r\n(FACE1)\r\nT1 M6\r\n"
+                 "S8000 M3\r\nG54\r\nG0 X-6. Y-12.\r\nG43 Z15. H1\r\nG1 Z-1. F500.\r\nX106.\r\n"
+                 "G0 Z15.\r\nM5\r\n\r\n(DRILL1)\r\nT2 M6\r\nS2200 M3\r\nG0 X20. Y20.\r\n"
+                 "G43 Z15. H2\r\nG81 Z-12. R2. F120.\r\nX80.\r\nG80\r\nM5\r\nM30\r\n%\r\n");
+        nc.close();
+        f.exec(QStringLiteral("UPDATE FormatSettings SET StartofTool = 'M6', EndofTool = 'M5;M30', "
+                              "SkipLines = '(', SkipAfterM30 = 1, TestFile = 'bracket.nc', ReportFile = 'setup.fr3'"));
+        f.add_tool(QStringLiteral("TOOL NO"), 1, QStringLiteral("T"), false, QStringLiteral("tools.dsn"),
+                   QStringLiteral("SELECT Descr FROM Tools WHERE ToolNo = {V}"));
+        f.add_tool(QStringLiteral("SPINDLE"), 2, QStringLiteral("S"));
+        f.exec(QStringLiteral("INSERT INTO SingleSettings (FormatName, Description, ReportField, SeqOrder, "
+                              "BeginText, EndText) VALUES ('MILL', 'PROGRAM', 'PROGRAM', 1, 'O', ' (')"));
+        f.exec(QStringLiteral("INSERT INTO ListSettings (FormatName, Description, ReportField, SeqOrder, "
+                              "BeginText, EndText, IncludeBeginText) VALUES ('MILL', 'OPERATIONS', 'OPERATIONS', 1, '(', ')', 1)"));
+        TSettingsForm& w = f.open();
+        const char* names[] = {"tools", "items", "lists", "config"};
+        for (int tab = 0; tab < 4; ++tab) {
+            w.SettingsTabControl->setCurrentIndex(tab);
+            QTest::qWait(30);
+            QVERIFY(w.grab().save(folder + QStringLiteral("/format-window-%1.png").arg(QLatin1String(names[tab]))));
+        }
+    }
+
     // Saving and showing on a key release, with a 200,000-line test text in the memo.
     void key_release_stays_fast_with_a_large_test_text()
     {
