@@ -41,14 +41,12 @@ QGroupBox::title {
     color: #45474b;
 }
 QLineEdit {
-    background: #ffffff;
     border: 1px solid #b6b8bc;
     border-radius: 4px;
     padding: 2px 5px;
     selection-background-color: #2f6fd6;
 }
 QLineEdit:focus { border-color: #2f6fd6; }
-QLineEdit:disabled { background: #f3f3f4; color: #a3a5a8; }
 QToolButton { border: 1px solid transparent; border-radius: 4px; padding: 2px; }
 QToolButton:hover { border-color: #b6b8bc; background: #f7f7f8; }
 )";

@@ -5,6 +5,8 @@
 #include "app/MainUnit.h"
 #include "app/MyAppData.h"
 #include "app/MymessageFMX.h"
+#include "app/ProgramSettings.h"
+#include "editor/SettingsUnit.h"
 #include "store/DataUnit.h"
 #include "store/ExportSettingsUnit.h"
 #include "store/Guard.h"
@@ -13,6 +15,7 @@
 #include "store/SettingsSchema.h"
 
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QMessageBox>
 
 namespace qurlex {
@@ -25,6 +28,20 @@ void show_message_box(const QString& text)
 {
     QMessageBox box(QMessageBox::NoIcon, product_name, text, QMessageBox::Ok);
     box.exec();
+}
+
+// The command-line job, run by the format window at the end of its creation: it drives the
+// main window's file name and its Preview and Print actions, then asks the program to end.
+void run_job_on_main_window(TSettingsForm&)
+{
+    TMainForm* main = MainForm;
+    if (!main)
+        return;
+    BatchJob job;
+    job.set_file_name = [main](const QString& name) { main->FilenameEdit->setText(name); };
+    job.preview = [main] { main->PreviewButtonClick(); };
+    job.print = [main] { main->PrintButtonClick(); };
+    run_command_line_job(job);
 }
 
 // Runs one creation step; a failure is shown plainly and ends the start-up.
@@ -124,8 +141,10 @@ bool create_program(ProgramWindows& windows, const QStringList& parameters)
             install_gui_messenger(windows.main_form.get());
         })
         // 3. DataLinkForm: created here once the data-link dialog exists.
-        // 4. SettingsForm: created here once the format window exists (it loads the current
-        //    format, sets settings_form_ready and runs a command-line job).
+        && create_step([&] {  // 4. SettingsForm: loads the current format, then runs a command-line job
+            TSettingsForm::command_line_job = run_job_on_main_window;
+            windows.settings_form = new TSettingsForm(windows.main_form.get());
+        })
         && create_step([&] {  // 5. NewFormat
             windows.new_format = new TNewFormat(windows.main_form.get());
             NewFormat = windows.new_format;

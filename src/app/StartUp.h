@@ -15,6 +15,7 @@ class TDataModule1;
 class TImportExportForm;
 class TMainForm;
 class TNewFormat;
+class TSettingsForm;
 
 // The application object. notify() is the last net: an exception that escaped an event handler
 // (every handler runs guarded, so this means a fault) is shown as a message and the event is
@@ -43,6 +44,7 @@ void show_plain_message(const QString& text);
 struct ProgramWindows {
     std::unique_ptr<TDataModule1> data_module;  // DataModule1
     std::unique_ptr<TMainForm> main_form;       // MainForm
+    QPointer<TSettingsForm> settings_form;      // SettingsForm, a child of MainForm
     QPointer<TNewFormat> new_format;            // NewFormat, a child of MainForm
     std::unique_ptr<TAboutBox> about_box;       // AboutBox: no parent, it keeps its own look
     QPointer<TImportExportForm> import_export;  // ImportExportForm, a child of MainForm

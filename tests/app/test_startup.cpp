@@ -4,6 +4,7 @@
 #include "app/AboutUnit.h"
 #include "app/MainUnit.h"
 #include "app/StartUp.h"
+#include "editor/SettingsUnit.h"
 #include "store/DataUnit.h"
 #include "store/ExportSettingsUnit.h"
 #include "store/Guard.h"
@@ -180,6 +181,9 @@ private slots:
             QCOMPARE(main_view, static_cast<MainWindowView*>(windows.main_form.get()));
             QCOMPARE(windows.main_form->FormatComboBox->count(), 2);
             QCOMPARE(windows.main_form->FormatComboBox->currentText(), QStringLiteral("MILL"));
+            QVERIFY(windows.settings_form);
+            QCOMPARE(format_view, static_cast<FormatWindowView*>(windows.settings_form.data()));
+            QVERIFY(settings_form_ready);
             QVERIFY(windows.new_format);
             QCOMPARE(NewFormat, windows.new_format.data());
             QCOMPARE(windows.new_format->parentWidget(), windows.main_form.get());
@@ -195,6 +199,7 @@ private slots:
         QVERIFY(!MainForm);
         QVERIFY(!NewFormat);
         QVERIFY(!ImportExportForm);
+        QVERIFY(!format_view);
         QVERIFY(!DataModule1);
         set_messenger(nullptr);
     }
