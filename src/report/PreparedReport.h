@@ -1,0 +1,56 @@
+#pragma once
+// A prepared report: the finished pages, each a list of placed items (band backgrounds, texts,
+// pictures, lines, shapes, barcodes, gradients) at their final positions. It paints itself through
+// the ReportPages interface, and tests read its items to see what stands where.
+
+#include "report/Fr3Model.h"
+#include "report/ReportBarcode.h"
+#include "report/ReportPages.h"
+#include "report/ReportText.h"
+
+#include <QImage>
+#include <QRectF>
+#include <memory>
+
+namespace qurlex::report {
+
+struct PreparedItem {
+    enum class Kind { Band, Memo, Picture, Line, Shape, Barcode, Gradient };
+    Kind kind = Kind::Memo;
+    const ReportObject* object = nullptr;  // the template object (null for band backgrounds)
+    QString name;                          // name of the object or band
+    QRectF rect;                           // 96-dpi pixels from the paper's top-left corner
+    FontSpec font;                         // resolved: parent font and style applied
+    FrameSpec frame;
+    FillSpec fill;
+    QString text;                          // memo: the printed text; barcode: its data
+    MemoText lines;                        // memo: laid-out lines (barcode: its human-readable text)
+    QImage image;                          // picture
+    std::shared_ptr<const BarcodeSymbol> barcode;
+};
+
+struct PreparedPage {
+    QSizeF size_mm;
+    QList<PreparedItem> items;  // in drawing order
+};
+
+class PreparedReport : public ReportPages {
+public:
+    PreparedReport(std::shared_ptr<const ReportTemplate> report, QList<PreparedPage> pages);
+
+    int page_count() const override;
+    QSizeF page_size_mm(int page) const override;
+    void paint_page(QPainter& painter, int page) const override;
+
+    const QList<PreparedPage>& pages() const { return pages_; }
+    const ReportTemplate& report() const { return *report_; }
+
+private:
+    std::shared_ptr<const ReportTemplate> report_;  // items point into it
+    QList<PreparedPage> pages_;
+};
+
+// Paints one item; the painter's unit is the 96-dpi pixel. `fmx`: the template's colour dialect.
+void paint_item(QPainter& painter, const PreparedItem& item, bool fmx);
+
+}  // namespace qurlex::report

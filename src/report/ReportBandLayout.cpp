@@ -1,0 +1,250 @@
+// Laying out one band: each object's content (text, picture, barcode), stretching to the text,
+// shifting the objects below a grown one, the band's final height, and splitting a band that
+// does not fit on one page.
+
+#include "report/ReportRun.h"
+#include "report/ReportStyle.h"
+#include "report/Fr3Properties.h"
+
+namespace qurlex::report {
+
+namespace {
+
+constexpr double epsilon = 0.01;
+
+PreparedItem::Kind item_kind(ObjectKind kind, bool& drawn) {
+    drawn = true;
+    switch (kind) {
+    case ObjectKind::Memo:
+    case ObjectKind::SysMemo: return PreparedItem::Kind::Memo;
+    case ObjectKind::Picture: return PreparedItem::Kind::Picture;
+    case ObjectKind::Line: return PreparedItem::Kind::Line;
+    case ObjectKind::Shape: return PreparedItem::Kind::Shape;
+    case ObjectKind::Barcode:
+    case ObjectKind::Barcode2D: return PreparedItem::Kind::Barcode;
+    case ObjectKind::Gradient: return PreparedItem::Kind::Gradient;
+    case ObjectKind::Other: break;
+    }
+    drawn = false;
+    return PreparedItem::Kind::Memo;
+}
+
+bool overlaps_horizontally(const QRectF& a, const QRectF& b) {
+    return a.left() < b.right() - epsilon && b.left() < a.right() - epsilon;
+}
+
+QString extra_value(const ReportObject& o, const QString& name) {
+    for (const auto& a : o.extra)
+        if (a.name.compare(name, Qt::CaseInsensitive) == 0) return a.value;
+    return {};
+}
+
+}  // namespace
+
+void ReportRun::resolve_style(PreparedItem& item, const ReportObject& o, const ReportBand& band) const {
+    const FontSpec& page_font = plan_ ? plan_->page->font : FontSpec{};
+    item.font = !o.parent_font ? o.font : band.parent_font ? page_font : band.font;
+    item.frame = o.frame;
+    item.fill = o.fill;
+    if (o.style_name.isEmpty()) return;
+    for (const ReportStyle& s : report_->styles)
+        if (s.name.compare(o.style_name, Qt::CaseInsensitive) == 0) {
+            item.font = s.font;
+            item.frame = s.frame;
+            item.fill = s.fill;
+            return;
+        }
+}
+
+// A highlight changes the look of a memo while its condition holds (zebra rows, warnings).
+void ReportRun::apply_highlight(PreparedItem& item, const ReportObject& o) {
+    const QString condition = extra_value(o, QStringLiteral("Highlight.Condition"));
+    if (condition.trimmed().isEmpty() || !eval(condition, o.name).to_bool()) return;
+    bool apply_font = true, apply_fill = true, visible = true;
+    read_fr3_bool(extra_value(o, QStringLiteral("Highlight.ApplyFont")), apply_font);
+    read_fr3_bool(extra_value(o, QStringLiteral("Highlight.ApplyFill")), apply_fill);
+    read_fr3_bool(extra_value(o, QStringLiteral("Highlight.Visible")), visible);
+    if (!visible) item.lines = {};
+    for (const auto& a : o.extra) {
+        double number = 0;
+        if (apply_font && a.name == QLatin1String("Highlight.Font.Color")) item.font.color = a.value.toLongLong();
+        else if (apply_font && a.name == QLatin1String("Highlight.Font.Style")) item.font.style = a.value.toInt();
+        else if (apply_font && a.name == QLatin1String("Highlight.Font.Name")) item.font.name = a.value;
+        else if (apply_font && a.name == QLatin1String("Highlight.Font.Height") && read_fr3_double(a.value, number))
+            item.font.height = number;
+        else if (apply_fill && (a.name == QLatin1String("Highlight.Fill.BackColor") || a.name == QLatin1String("Highlight.Color")))
+            item.fill.back_color = a.value.toLongLong();
+    }
+}
+
+void ReportRun::fill_memo(PreparedItem& item, const ReportObject& o) {
+    const bool bound = !o.data_field.isEmpty() && !effective_dataset_name(o.dataset_name, o.dataset).isEmpty();
+    item.text = bound ? object_value_text(o) : o.allow_expressions ? expand_text(o, o.text) : o.text;
+    apply_highlight(item, o);
+    const RichText rich = o.allow_html_tags ? parse_html_tags(item.text) : RichText{item.text, {}};
+    const int quarter = int(std::lround(o.rotation / 90.0)) & 3;
+    const double box_width = (quarter == 1 || quarter == 3) ? item.rect.height() : item.rect.width();
+    item.lines = layout_memo_text(rich, item.font, box_width - 2 * o.gap_x, o.word_wrap || false, o.line_spacing);
+    if (o.auto_width && quarter == 0) item.rect.setWidth(item.lines.widest_line + 2 * o.gap_x + 1);
+}
+
+void ReportRun::fill_picture(PreparedItem& item, const ReportObject& o) {
+    if (!o.file_link.trimmed().isEmpty()) {
+        item.image = pictures_.load(expand_text(o, o.file_link), options_.base_dir);
+        return;
+    }
+    if (!o.data_field.isEmpty() && !effective_dataset_name(o.dataset_name, o.dataset).isEmpty()) {
+        // This program's datasets hold text: a picture field holds the picture's file name.
+        item.image = pictures_.load(object_value_text(o), options_.base_dir);
+        return;
+    }
+    if (o.picture_data.isEmpty()) return;
+    const auto it = embedded_.constFind(&o);
+    item.image = it != embedded_.cend() ? *it : embedded_.insert(&o, decode_embedded_picture(o.picture_data)).value();
+}
+
+void ReportRun::fill_barcode(PreparedItem& item, const ReportObject& o) {
+    const bool bound = !o.data_field.isEmpty() && !effective_dataset_name(o.dataset_name, o.dataset).isEmpty();
+    item.text = !o.expression.trimmed().isEmpty() ? eval(o.expression, o.name).to_text()
+              : bound ? object_value_text(o) : expand_text(o, o.text);
+    const QString key = o.bar_type + QLatin1Char('\n') + item.text;
+    auto it = barcodes_.constFind(key);
+    if (it == barcodes_.cend())
+        it = barcodes_.insert(key, std::make_shared<const BarcodeSymbol>(encode_barcode(o.bar_type, item.text)));
+    item.barcode = *it;
+    if (!item.barcode->ok && !item.text.isEmpty())
+        warn(QStringLiteral("%1: the barcode cannot show \"%2\" (%3)").arg(o.name, item.text, item.barcode->error));
+    if (o.show_text && item.barcode->ok && o.kind == ObjectKind::Barcode)
+        item.lines = layout_memo_text(RichText{item.text, {}}, item.font, item.rect.width(), false, 0);
+}
+
+bool ReportRun::lay_out_object(const ReportObject& o, const ReportBand& band, PreparedItem& item) {
+    bool drawn = false;
+    item = PreparedItem{};
+    item.kind = item_kind(o.kind, drawn);
+    if (!drawn || !o.visible || !o.printable) return false;
+    item.object = &o;
+    item.name = o.name;
+    item.rect = QRectF(o.left, o.top, o.width, o.height);
+    switch (o.align) {
+    case ObjectAlign::Left: item.rect.moveLeft(0); break;
+    case ObjectAlign::Right: item.rect.moveLeft(band.width - o.width); break;
+    case ObjectAlign::Center: item.rect.moveLeft((band.width - o.width) / 2); break;
+    case ObjectAlign::Width:
+    case ObjectAlign::Client: item.rect.setLeft(0), item.rect.setWidth(band.width); break;
+    default: break;
+    }
+    if (o.align == ObjectAlign::Client) item.rect.setTop(0), item.rect.setHeight(band.height);
+    if (o.align == ObjectAlign::Bottom) item.rect.moveTop(band.height - o.height);
+    resolve_style(item, o, band);
+    if (item.kind == PreparedItem::Kind::Memo) fill_memo(item, o);
+    else if (item.kind == PreparedItem::Kind::Picture) fill_picture(item, o);
+    else if (item.kind == PreparedItem::Kind::Barcode) fill_barcode(item, o);
+    return true;
+}
+
+LaidOutBand ReportRun::layout_band(const ReportBand& band) {
+    const ReportBand* outer = band_in_layout_;
+    band_in_layout_ = &band;
+    LaidOutBand out{&band, band.height, {}};
+    QList<PreparedItem> items;
+    PreparedItem item;
+    for (const ReportObject& o : band.objects)
+        if (lay_out_object(o, band, item)) items.append(item);
+    if (band.stretched && !items.isEmpty()) {
+        // Grow memos to their text, then move down what lies below a grown object.
+        QList<double> growth, shift;
+        for (const PreparedItem& i : items) {
+            const ReportObject& o = *i.object;
+            const double needed = i.lines.height() + 2 * o.gap_y;
+            const bool grows = i.kind == PreparedItem::Kind::Memo && o.stretch_mode == StretchMode::ActualHeight;
+            growth.append(grows ? std::max(0.0, needed - i.rect.height()) : 0.0);
+            shift.append(0.0);
+        }
+        QList<int> order(items.size());
+        std::iota(order.begin(), order.end(), 0);
+        std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return items[a].rect.top() < items[b].rect.top(); });
+        for (int k = 0; k < order.size(); ++k) {
+            const int i = order[k];
+            const ShiftMode mode = items[i].object->shift_mode;
+            if (mode == ShiftMode::DontShift) continue;
+            for (int m = 0; m < k; ++m) {
+                const int j = order[m];
+                if (items[j].rect.bottom() > items[i].rect.top() + epsilon) continue;
+                if (mode == ShiftMode::WhenOverlapped && !overlaps_horizontally(items[i].rect, items[j].rect)) continue;
+                shift[i] = std::max(shift[i], shift[j] + growth[j]);
+            }
+        }
+        double bottom = 0;
+        for (int i = 0; i < items.size(); ++i) {
+            items[i].rect.translate(0, shift[i]);
+            items[i].rect.setHeight(items[i].rect.height() + growth[i]);
+            bottom = std::max(bottom, std::max(items[i].rect.top(), items[i].rect.bottom()));
+        }
+        out.height = bottom;
+    }
+    for (PreparedItem& i : items) {
+        if (i.object->stretch_mode == StretchMode::MaxHeight) i.rect.setHeight(out.height - i.rect.top());
+        if (i.object->align == ObjectAlign::Client) i.rect.setHeight(out.height);
+        if (i.object->align == ObjectAlign::Bottom) i.rect.moveTop(out.height - i.rect.height());
+    }
+    if (fill_color(band.fill, report_->is_fmx).isValid() || band.frame.typ != 0 || band.frame.drop_shadow) {
+        PreparedItem background;
+        background.kind = PreparedItem::Kind::Band;
+        background.name = band.name;
+        background.rect = QRectF(0, 0, band.width, out.height);
+        background.frame = band.frame;
+        background.fill = band.fill;
+        out.items.append(background);
+    }
+    out.items.append(items);
+    band_in_layout_ = outer;
+    return out;
+}
+
+std::pair<LaidOutBand, LaidOutBand> ReportRun::split(const LaidOutBand& band, double at) const {
+    LaidOutBand head{band.band, std::max(0.0, at), {}};
+    LaidOutBand rest{band.band, 0, {}};
+    for (const PreparedItem& item : band.items) {
+        const QRectF r = item.rect.normalized();
+        if (item.kind == PreparedItem::Kind::Band) {
+            PreparedItem top = item, bottom = item;
+            top.rect.setHeight(at);
+            bottom.rect = QRectF(r.left(), 0, r.width(), std::max(0.0, r.height() - at));
+            head.items.append(top);
+            rest.items.append(bottom);
+            continue;
+        }
+        if (r.bottom() <= at + epsilon) {
+            head.items.append(item);
+            continue;
+        }
+        PreparedItem moved = item;
+        const bool memo = item.kind == PreparedItem::Kind::Memo && item.object->rotation == 0 && item.lines.line_height > 0;
+        if (memo && r.top() < at) {
+            // The lines that fit stay; the others continue at the top of the next page.
+            const double gap = item.object->gap_y;
+            const int fit = std::max(0, int((at - r.top() - gap) / item.lines.line_height + epsilon));
+            if (fit > 0) {
+                PreparedItem first = item;
+                first.lines.lines = item.lines.lines.mid(0, fit);
+                first.rect.setBottom(at);
+                head.items.append(first);
+                moved.lines.lines = item.lines.lines.mid(fit);
+            }
+            moved.rect = QRectF(r.left(), 0, r.width(),
+                                std::max(r.bottom() - at, moved.lines.height() + 2 * gap));
+        } else {
+            moved.rect.translate(0, -std::min(at, r.top()));
+        }
+        rest.items.append(moved);
+        rest.height = std::max(rest.height, moved.rect.normalized().bottom());
+    }
+    rest.height = std::max(rest.height, band.height - at);
+    const bool head_has_content = std::any_of(head.items.cbegin(), head.items.cend(),
+                                              [](const PreparedItem& i) { return i.kind != PreparedItem::Kind::Band; });
+    if (!head_has_content) head.items.clear();
+    return {head, rest};
+}
+
+}  // namespace qurlex::report
