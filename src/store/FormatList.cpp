@@ -29,20 +29,6 @@ bool is_field_char(QChar c)
     return (u >= '0' && u <= '9') || (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z');
 }
 
-Dropdown& format_list()
-{
-    if (!main_view)
-        throw DataError(QStringLiteral("The main window does not exist yet"));
-    return main_view->format_combo();
-}
-
-TDataModule1& data_module()
-{
-    if (!DataModule1)
-        throw DataError(QStringLiteral("The settings database is not connected"));
-    return *DataModule1;
-}
-
 bool format_listed(const QString& format_name)
 {
     return main_view && index_of_format(main_view->format_combo(), format_name) >= 0;
@@ -91,6 +77,20 @@ void delete_orphan_rows(TTable& table)
 
 }  // namespace
 
+Dropdown& format_list()
+{
+    if (!main_view)
+        throw DataError(QStringLiteral("The main window does not exist yet"));
+    return main_view->format_combo();
+}
+
+TDataModule1& settings_data()
+{
+    if (!DataModule1)
+        throw DataError(QStringLiteral("The settings database is not connected"));
+    return *DataModule1;
+}
+
 QString slot_text(int slot, const QString& name)
 {
     return QString::number(slot) + QLatin1Char('-') + name;
@@ -123,7 +123,7 @@ void fill_formats_dropdown()
         FlagGuard lock(displaying);
         combo.clear();
     }
-    TTable& table = data_module().FormatSettingsTable;
+    TTable& table = settings_data().FormatSettingsTable;
     table.set_filtered(false);
     for (table.first(); !table.eof(); table.next())
         combo.add_item(table.as_string(schema::kFormatName));

@@ -16,6 +16,7 @@
 
 namespace qurlex {
 
+class TDataModule1;
 class TTable;
 
 // Number of slots per item kind.
@@ -56,6 +57,12 @@ QString get_field_from_dropdown(int index, const Dropdown& dropdown);
 //    ignored) are deleted.
 // Deletions are stored one at a time. Throws DataError on a database failure.
 void fill_dropdown(TTable& table, Dropdown& dropdown);
+
+// The main window's format list; throws DataError when no main window is installed.
+Dropdown& format_list();
+
+// The data module; throws DataError before start-up has connected the settings database.
+TDataModule1& settings_data();
 
 // "n-" followed by the name unchanged (blanks kept).
 QString slot_text(int slot, const QString& name);

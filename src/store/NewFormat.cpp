@@ -18,20 +18,6 @@ namespace {
 
 using RowValues = QVector<QPair<QString, QVariant>>;
 
-Dropdown& format_list()
-{
-    if (!main_view)
-        throw DataError(QStringLiteral("The main window does not exist yet"));
-    return main_view->format_combo();
-}
-
-TDataModule1& data_module()
-{
-    if (!DataModule1)
-        throw DataError(QStringLiteral("The settings database is not connected"));
-    return *DataModule1;
-}
-
 // ID belongs to the database and FormatName is set to the new name: neither is copied.
 bool copied_column(const QString& column)
 {
@@ -105,7 +91,7 @@ void select_new_format(const QString& name)
 
 void create_new_format(const QString& name)
 {
-    TDataModule1& module = data_module();
+    TDataModule1& module = settings_data();
     {
         TDataModule1::Transaction transaction(module);
         TTable& table = module.FormatSettingsTable;
@@ -137,7 +123,7 @@ bool copy_current_format(const QString& new_name)
         LocalMessage(QStringLiteral("No Old Format"), QStringLiteral("Use Create New Button"), 0);
         return false;
     }
-    TDataModule1& module = data_module();
+    TDataModule1& module = settings_data();
     {
         TDataModule1::Transaction transaction(module);
         do_copy_table(module.ToolSettingsTable, current, new_name);
@@ -153,7 +139,7 @@ bool copy_current_format(const QString& new_name)
 
 void delete_format_rows(const QString& name)
 {
-    TDataModule1& module = data_module();
+    TDataModule1& module = settings_data();
     TDataModule1::Transaction transaction(module);
     for (TTable* table : {&module.FormatSettingsTable, &module.ToolSettingsTable,
                           &module.SingleSettingsTable, &module.ListSettingsTable}) {
