@@ -29,6 +29,13 @@ QByteArray file_bytes(const QString& name)
     return f.readAll();
 }
 
+// NUL, control and non-text bytes around one good section.
+QByteArray junk_bytes()
+{
+    static const char bytes[] = "\x00\x01\xff\n[S]\x00\nK=v\n\xfe\xfe=\x00\n";
+    return QByteArray(bytes, sizeof bytes - 1);
+}
+
 void write_bytes(const QString& name, const QByteArray& bytes)
 {
     QFile f(name);
@@ -112,7 +119,7 @@ void TestIniFile::read_data()
     QTest::newRow("last line without a line break")
         << QByteArray("[S]\nK=v") << "S" << "K" << "v";
     QTest::newRow("binary junk lines around the entries")
-        << QByteArray("\x00\x01\xff\n[S]\x00\nK=v\n\xfe\xfe=\x00\n", 24) << "S" << "K" << "v";
+        << junk_bytes() << "S" << "K" << "v";
 }
 
 void TestIniFile::read()
