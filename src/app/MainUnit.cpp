@@ -427,8 +427,10 @@ void TMainForm::MenuQuitClick()
 
 void TMainForm::MenuAboutClick()
 {
-    if (AboutBox)
-        AboutBox->exec();
+    guarded([this] {
+        if (AboutBox)
+            AboutBox->exec();
+    });
 }
 
 void TMainForm::MenuHelpClick()
