@@ -84,13 +84,6 @@ constexpr KindFile kKinds[] = {
     {ItemKind::List, &TDataModule1::ListSettingsTable, ini::kListCount},
 };
 
-TDataModule1& data_module()
-{
-    if (!DataModule1)
-        throw DataError(QStringLiteral("The settings database is not connected"));
-    return *DataModule1;
-}
-
 // The current format's name, or empty after telling the user that one is needed.
 QString required_format_name()
 {
@@ -195,7 +188,7 @@ bool export_settings(const QString& file_name)
     const QString name = required_format_name();
     if (name.isEmpty())
         return false;
-    TDataModule1& module = data_module();
+    TDataModule1& module = settings_data();
     TTable& format_table = module.FormatSettingsTable;
     position_on_format(format_table, name);
 
@@ -229,7 +222,7 @@ bool import_settings_from(const TIniFile& document)
     const QString name = required_format_name();
     if (name.isEmpty())
         return false;
-    TDataModule1& module = data_module();
+    TDataModule1& module = settings_data();
     TDataModule1::Transaction transaction(module);
     import_config(document, module.FormatSettingsTable, name);
     for (const KindFile& kind : kKinds)
