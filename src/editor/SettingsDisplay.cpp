@@ -10,7 +10,6 @@
 #include "app/FilePaths.h"
 #include "app/MyFileOpsFMX.h"
 #include "extraction/NcSource.h"
-#include "store/DataUnit.h"
 #include "store/FormatList.h"
 #include "store/Guard.h"
 #include "store/QurLexTypes.h"
@@ -27,13 +26,6 @@ namespace qurlex {
 
 namespace {
 
-TDataModule1& data_module()
-{
-    if (!DataModule1)
-        throw DataError(QStringLiteral("The settings database is not connected"));
-    return *DataModule1;
-}
-
 // Check when the shown item has a data link: both its DSN and its SQL are given.
 bool holder_is_linked(const QString& holder)
 {
@@ -47,13 +39,10 @@ void TSettingsForm::fill_everything()
     // Unsaved item edits belong to what was shown before this reload (another format, or rows
     // an import has just replaced); they must not be written into slot 1 of what comes now.
     tool_items_changed = single_items_changed = list_items_changed = false;
-    TDataModule1& module = data_module();
-    fill_dropdown(module.SingleSettingsTable, items_->slot_list());
-    items_->slot_list().set_item_index(0);
-    fill_dropdown(module.ToolSettingsTable, tools_->slot_list());
-    tools_->slot_list().set_item_index(0);
-    fill_dropdown(module.ListSettingsTable, lists_->slot_list());
-    lists_->slot_list().set_item_index(0);
+    for (ItemKind kind : {ItemKind::Single, ItemKind::Tool, ItemKind::List}) {
+        fill_dropdown(item_table(kind), tab_of(kind).slot_list());
+        tab_of(kind).slot_list().set_item_index(0);
+    }
     display_all_items();
     editor_inactive = false;
     do_editor(SettingsTabControl->currentIndex());

@@ -71,6 +71,10 @@ TSettingsForm::TSettingsForm(QWidget* parent) : QDialog(parent)
 
 TSettingsForm::~TSettingsForm()
 {
+    // Children are deleted after this object has stopped being a TSettingsForm, and some of
+    // them (the tab control) signal while they go: no handler may run then.
+    for (QObject* child : findChildren<QObject*>())
+        QObject::disconnect(child, nullptr, this, nullptr);
     if (format_view == this)
         format_view = nullptr;
     if (SettingsForm == this)
@@ -400,7 +404,7 @@ void TSettingsForm::SingleFieldDropdownClick()
     const int slot = get_field_number(items_->slot_list());
     if (slot > 0 && !SingleDescription->text().isEmpty())
         save_single_settings(slot, SingleDescription->text());
-    fill_dropdown(DataModule1->SingleSettingsTable, items_->slot_list());
+    fill_dropdown(item_table(ItemKind::Single), items_->slot_list());
     SingleFieldDropdown->update();
 }
 

@@ -5,6 +5,7 @@
 #include "editor/FormatWindowLook.h"
 #include "store/DataUnit.h"
 #include "store/FormatList.h"
+#include "store/Guard.h"
 #include "store/FormatViews.h"
 #include "store/QurLexTypes.h"
 #include "store/SettingsSchema.h"
@@ -129,6 +130,19 @@ struct Fixture {
     MainView main;
     test::RecordingMessenger messages;
     std::unique_ptr<TSettingsForm> form;
+};
+
+// Records the preview calls the window makes.
+class RecordingPreview : public EditorPreview {
+public:
+    explicit RecordingPreview(QStringList& calls) : calls_(calls) {}
+    void do_editor(int tab) override { calls_ << QStringLiteral("do_editor %1").arg(tab); }
+    void highlight_editor_tools_section() override { calls_ << QStringLiteral("tools"); }
+    void highlight_editor_single() override { calls_ << QStringLiteral("single"); }
+    void highlight_editor_list() override { calls_ << QStringLiteral("list"); }
+
+private:
+    QStringList& calls_;
 };
 
 template <typename T>
@@ -293,6 +307,86 @@ private slots:
         QCOMPARE(memo->line_count(), 0);
         memo->load_bytes("A\n\n");
         QCOMPARE(memo->line_count(), 2);
+    }
+
+    void memo_trims_line_ends_and_round_trips_its_file()
+    {
+        Fixture f;
+        TSettingsForm& w = f.open();
+        NcMemo* memo = w.MyEditor;
+        memo->load_bytes("G0\r\n");
+        memo->setCursorPosition(0, 2);
+        type_into(memo, QStringLiteral(" x  "));
+        QTest::keyClick(memo, Qt::Key_Return);
+        QCOMPARE(memo->line(0), QByteArray("G0 X"));
+        const QString name = f.data.file(QStringLiteral("saved.nc"));
+        w.save_editor(name);
+        QVERIFY(!memo->Modified());
+        QCOMPARE(last_test_folder, user_data_path);
+        QFile saved(name);
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        QCOMPARE(saved.readAll(), QByteArray("G0 X\r\n\r\n"));  // the text's own line ends
+        last_test_folder.clear();
+        memo->load_bytes(QByteArray());
+        w.load_editor(name);
+        QCOMPARE(memo->line(0), QByteArray("G0 X"));
+        QCOMPARE(last_test_folder, user_data_path);
+        QVERIFY_THROWS_EXCEPTION(DataError, w.load_editor(f.data.file(QStringLiteral("missing.nc"))));
+    }
+
+    void previews_run_where_the_window_asks_for_them()
+    {
+        Fixture f;
+        f.add_tool(QStringLiteral("TOOL NO"), 1);
+        TSettingsForm& w = f.open();
+        QStringList calls;
+        w.install_preview(std::make_unique<RecordingPreview>(calls));
+        type_into(w.ToolFieldStart, QStringLiteral("t"));  // tab change, then a key release
+        // The picture folder filled in at loading marked the Config row: it is saved, and the
+        // tool sequences coloured, by this first change check as well.
+        QCOMPARE(calls, (QStringList{"do_editor 0", "tools", "tools"}));
+        QVERIFY(!format_config_changed);
+        calls.clear();
+        type_into(w.ToolEnd, QStringLiteral("m"));
+        QCOMPARE(calls, (QStringList{"do_editor 3", "tools"}));
+        calls.clear();
+        w.ListDropdown->setCurrentIndex(3);
+        w.SingleFieldDropdown->setCurrentIndex(2);
+        QTest::keyClick(w.MyEditor, Qt::Key_F9);
+        QCOMPARE(calls, (QStringList{"list", "single", "do_editor 3"}));
+        calls.clear();
+        w.fill_everything();
+        QCOMPARE(calls.last(), QStringLiteral("do_editor 3"));
+        // The memo is repainted once, shortly after the window is shown.
+        QVERIFY(!w.FixDrawTimer->isActive() || QTest::qWaitFor([&] { return !w.FixDrawTimer->isActive(); }, 1000));
+        w.hide();
+        w.show();
+        QVERIFY(w.FixDrawTimer->isActive());
+        QTRY_VERIFY_WITH_TIMEOUT(!w.FixDrawTimer->isActive(), 1000);
+    }
+
+    void unsaved_edits_go_to_the_slot_they_were_shown_for()
+    {
+        Fixture f;
+        f.add_tool(QStringLiteral("TOOL NO"), 2, QStringLiteral("T"));
+        f.add_tool(QStringLiteral("DIA"), 5, QStringLiteral("D"));
+        TSettingsForm& w = f.open();
+        show_tab_of(w.ToolsFieldDropdown);
+        w.ToolsFieldDropdown->setCurrentIndex(1);
+        // A change marked but not yet saved (as the data-link dialog's Browse leaves it).
+        w.ToolFieldEnd->setText(QStringLiteral("M6"));
+        tool_items_changed = true;
+        w.ToolsFieldDropdown->setCurrentIndex(4);
+        QCOMPARE(f.column("ToolSettings", "EndText", 2), QStringList{"M6"});
+        QCOMPARE(f.column("ToolSettings", "Description", 5), QStringList{"DIA"});
+        QCOMPARE(f.column("ToolSettings", "EndText", 5), QStringList{""});
+        QCOMPARE(w.ToolDescription->text(), QStringLiteral("DIA"));
+        // Loading the format again drops such a change instead of writing it into slot 1.
+        w.ToolFieldEnd->setText(QStringLiteral("M5"));
+        tool_items_changed = true;
+        w.fill_everything();
+        QCOMPARE(f.column("ToolSettings", "EndText", 5), QStringList{""});
+        QCOMPARE(f.column("ToolSettings", "ID", 1), QStringList());
     }
 
     void typing_a_name_saves_each_keystroke()
