@@ -14,13 +14,6 @@ namespace sc = schema;
 
 namespace {
 
-TDataModule1& data_module()
-{
-    if (!DataModule1)
-        throw DataError(QStringLiteral("The settings database is not connected"));
-    return *DataModule1;
-}
-
 FormatWindowView& window()
 {
     if (!format_view)
@@ -88,7 +81,7 @@ void replace_slot_row(ItemKind kind, const ItemControls& controls, const QString
                       const QString& field, int slot)
 {
     TTable& table = item_table(kind);
-    TDataModule1::Transaction transaction(data_module());
+    TDataModule1::Transaction transaction(settings_data());
     delete_the_field_sequence(table, format, slot);
     if (!field.isEmpty()) {
         table.append();
@@ -113,7 +106,7 @@ void save_test_file_settings()
     const QString format = get_current_format_name();
     if (format.isEmpty())
         return;
-    TTable& table = data_module().FormatSettingsTable;
+    TTable& table = settings_data().FormatSettingsTable;
     table.filter_format(format);
     if (table.record_count() == 0) {
         LocalMessage(QStringLiteral("No Format Found"), QString(), 0);
@@ -132,13 +125,13 @@ void save_format_settings()
     const QString format = get_current_format_name();
     if (!check_format_name(format))
         return;
-    TTable& table = data_module().FormatSettingsTable;
+    TTable& table = settings_data().FormatSettingsTable;
     table.filter_format(format);
     if (table.record_count() == 0)
         return;
     const FormatConfigControls c = window().config_controls();
     // Both updates of one save cost one commit.
-    TDataModule1::Transaction transaction(data_module());
+    TDataModule1::Transaction transaction(settings_data());
     table.first();
     table.edit();
     table.set_string(col(sc::kStartofTool), c.tool_start);
@@ -157,7 +150,7 @@ void save_format_settings()
 
 TTable& item_table(ItemKind kind)
 {
-    TDataModule1& module = data_module();
+    TDataModule1& module = settings_data();
     switch (kind) {
     case ItemKind::Tool: return module.ToolSettingsTable;
     case ItemKind::Single: return module.SingleSettingsTable;
@@ -244,7 +237,7 @@ QString make_data_link_holder(const QString& dsn, const QString& sql)
 
 std::optional<FormatRow> read_format_row(const QString& format_name)
 {
-    TTable& t = data_module().FormatSettingsTable;
+    TTable& t = settings_data().FormatSettingsTable;
     t.filter_format(format_name);
     if (t.record_count() == 0)
         return std::nullopt;
