@@ -1,0 +1,161 @@
+#include "extraction/PreviewMatching.h"
+
+#include "extraction/RuleText.h"
+
+namespace qurlex {
+
+namespace {
+
+// Blanks and control characters: every byte up to and including the blank.
+bool is_trimmed(char c)
+{
+    return quint8(c) <= quint8(' ');
+}
+
+QByteArrayView trimmed(QByteArrayView text)
+{
+    while (!text.isEmpty() && is_trimmed(text.front()))
+        text = text.sliced(1);
+    while (!text.isEmpty() && is_trimmed(text.back()))
+        text.chop(1);
+    return text;
+}
+
+bool is_address_text(QByteArrayView text)
+{
+    return text.size() > 2 && text.front() == '^';
+}
+
+value_record address_record(QByteArrayView text)
+{
+    value_record r;
+    r.value_type = value_address;
+    r.address = text[1];
+    qsizetype count = 0;
+    r.value = get_value(r.address, text, count);
+    return r;
+}
+
+value_record text_record(QByteArrayView text)
+{
+    value_record r;
+    r.value_type = value_text;
+    r.s = text.toByteArray();
+    return r;
+}
+
+bool is_g_or_m(char letter)
+{
+    return letter == 'G' || letter == 'M';
+}
+
+// The word whose letter stands at index at: its number's length when that number equals the
+// value of an address alternative written with the same letter, else -1.
+qsizetype gcode_match_at(const value_list_type& items, char letter, QByteArrayView line, qsizetype at)
+{
+    qsizetype count = 0;
+    const double v = get_value(letter, line.sliced(at), count);
+    for (const value_record& r : items)
+        if (r.value_type == value_address && r.address == letter && r.value == v)
+            return count;
+    return -1;
+}
+
+qsizetype pos_gcode(const value_list_type& items, char letter, QByteArrayView line, qsizetype& len)
+{
+    for (qsizetype at = line.indexOf(letter); at >= 0; at = line.indexOf(letter, at + 1)) {
+        const qsizetype count = gcode_match_at(items, letter, line, at);
+        if (count >= 0) {
+            len = count;
+            return at;
+        }
+    }
+    return -1;
+}
+
+qsizetype pos_address(const value_list_type& items, const value_record& r, QByteArrayView line,
+                      qsizetype& len)
+{
+    if (is_g_or_m(r.address))
+        return pos_gcode(items, r.address, line, len);
+    const qsizetype at = line.indexOf(r.address);
+    if (at < 0)
+        return -1;
+    qsizetype count = 0;
+    if (get_value(r.address, line, count) != r.value)
+        return -1;
+    len = count;
+    return at + 1;
+}
+
+}  // namespace
+
+void clear_array(value_list_type& items)
+{
+    items.fill(value_record{});
+}
+
+void set_values(value_list_type& items, QByteArrayView text)
+{
+    clear_array(items);
+    if (text.isEmpty())
+        return;
+    const qsizetype n = get_number_of(';', text);
+    if (n == 0) {
+        items[0] = is_address_text(text) ? address_record(text) : text_record(trimmed(text));
+        return;
+    }
+    int filled = 0;
+    for (int k = 1; k <= n + 1 && filled < int(items.size()); ++k) {
+        const QByteArray token = strtok(k, text);
+        if (token.isEmpty())
+            break;
+        items[filled++] = is_address_text(token) ? address_record(token) : text_record(token);
+    }
+}
+
+void set_values(value_list_type& items, QStringView text)
+{
+    set_values(items, QByteArrayView(to_nc_bytes(text)));
+}
+
+qsizetype pos_item(const value_list_type& items, QByteArrayView line, qsizetype& len)
+{
+    for (const value_record& r : items) {
+        if (r.value_type == value_text) {
+            const qsizetype at = first_pos(r.s, line) - 1;
+            if (at >= 0) {
+                len = r.s.size();
+                return at;
+            }
+        } else if (r.value_type == value_address) {
+            // A G or M address looks at all of the line's G (M) words, so it must not return
+            // at once when the first word's number differs.
+            const qsizetype at = pos_address(items, r, line, len);
+            if (at >= 0)
+                return at;
+        }
+    }
+    return -1;
+}
+
+qsizetype pos_multi_gcode_value(int occurrence, const value_list_type& items, char letter,
+                                qsizetype& len, QByteArrayView line)
+{
+    len = 0;
+    if (occurrence < 1)
+        return -1;
+    qsizetype at = -1;
+    for (int k = 0; k < occurrence; ++k) {
+        at = line.indexOf(letter, at + 1);
+        if (at < 0)
+            return -1;
+    }
+    const qsizetype count = gcode_match_at(items, letter, line, at);
+    if (count < 0)
+        return -1;
+    len = count;
+    return at;
+}
+
+}  // namespace qurlex

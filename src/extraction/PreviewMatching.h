@@ -1,0 +1,76 @@
+#pragma once
+// Rule matching for the format editor's previews.
+//
+// The previews colour exactly the characters a rule matches, so they need a 0-based position
+// in the memo line together with the matched length; the extraction's find() gives neither.
+// A rule text is parsed once into a value_list_type and then located in each line with
+// pos_item. Differences from find(), all intended:
+//   - a text alternative is searched exactly as written: no removal of enclosing quotes, no
+//     "@" pattern form, no 30-character limit;
+//   - an empty first alternative ends the parsing: the list is empty and matches nothing
+//     (whether a rule is given at all the callers decide from the control's text);
+//   - an address alternative with the letter G or M is compared with every G or M word of
+//     the line, not only the first.
+//
+// Memo lines are the test text's bytes (one character per byte), so positions and lengths are
+// byte counts. Rule texts arrive as QStrings from the edits and are turned into NC bytes the
+// way the extraction does (to_nc_bytes), so the preview shows what a run would match.
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QStringView>
+#include <QtGlobal>
+
+#include <array>
+
+namespace qurlex {
+
+// One alternative of a rule text.
+struct value_record {
+    qint32 value_type = 0;  // 0 empty entry, 1 text alternative, 2 address alternative
+    char address = 0;       // address alternative: its letter; otherwise the null character
+    double value = 0;       // address alternative: the number that must follow the letter
+    QByteArray s;           // text alternative: the text searched for
+};
+
+constexpr qint32 value_empty = 0;
+constexpr qint32 value_text = 1;
+constexpr qint32 value_address = 2;
+
+// The alternatives of one rule text in the order written, filled from the front without gaps;
+// the remaining entries are empty. (Index 0 holds the first alternative.)
+using value_list_type = std::array<value_record, 5>;
+
+// Every entry empty.
+void clear_array(value_list_type& items);
+
+// Parses a rule text into items. Without ";" the text is one alternative: an address
+// alternative when it begins with "^" and is longer than two characters ("^G0": letter G,
+// value 0), otherwise a text alternative trimmed of leading and trailing blanks and control
+// characters. With ";" every alternative is taken untrimmed, in order, up to the first empty
+// one and at most five (a lone "'" in place 2 to 5 stands for ";").
+void set_values(value_list_type& items, QByteArrayView text);
+void set_values(value_list_type& items, QStringView text);
+
+// The 0-based position at which the first alternative, in entry order, that matches the line
+// matches it; -1 when none does (len is then untouched). On a match len receives the matched
+// length:
+//   text alternative            first occurrence of the text; len = its length (an empty text
+//                               never matches)
+//   address, letter G or M      the first G (M) word whose number equals the value: the index
+//                               of that letter; len = the length of its number text
+//   address, any other letter   the number after the letter's first occurrence equals the
+//                               value: the index right after the letter; len = the length of
+//                               the number text
+// A number text is the run of blanks, digits, ".", "+", "-", "*" and "/" after the letter,
+// blanks included, evaluated as get_value does; values are compared exactly.
+qsizetype pos_item(const value_list_type& items, QByteArrayView line, qsizetype& len);
+
+// One G or M word: the occurrence-th (1-based) occurrence of letter in the line, tested
+// against the address alternatives of items written with that same letter. Returns the
+// letter's 0-based index and sets len to its number text's length when the number after it
+// equals one of their values; otherwise -1 with len 0.
+qsizetype pos_multi_gcode_value(int occurrence, const value_list_type& items, char letter,
+                                qsizetype& len, QByteArrayView line);
+
+}  // namespace qurlex
