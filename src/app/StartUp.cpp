@@ -6,6 +6,7 @@
 #include "app/MyAppData.h"
 #include "app/MymessageFMX.h"
 #include "app/ProgramSettings.h"
+#include "editor/DataLinkUnit.h"
 #include "editor/SettingsUnit.h"
 #include "store/DataUnit.h"
 #include "store/ExportSettingsUnit.h"
@@ -140,7 +141,9 @@ bool create_program(ProgramWindows& windows, const QStringList& parameters)
             windows.main_form = std::make_unique<TMainForm>(parameters);
             install_gui_messenger(windows.main_form.get());
         })
-        // 3. DataLinkForm: created here once the data-link dialog exists.
+        && create_step([&] {  // 3. DataLinkForm: a child of MainForm, dies with it
+            DataLinkForm = new TDataLinkForm(windows.main_form.get());
+        })
         && create_step([&] {  // 4. SettingsForm: loads the current format, then runs a command-line job
             TSettingsForm::command_line_job = run_job_on_main_window;
             windows.settings_form = new TSettingsForm(windows.main_form.get());
