@@ -1,0 +1,231 @@
+#include "extraction/Passes.h"
+
+#include "app/FilePaths.h"
+#include "extraction/PassRules.h"
+#include "extraction/ResultTables.h"
+#include "extraction/ScanText.h"
+#include "store/DataUnit.h"
+#include "store/FormatList.h"
+#include "store/FormatViews.h"
+#include "store/Guard.h"
+#include "store/QurLexTypes.h"
+#include "store/SaveFormat.h"
+#include "store/SettingsSchema.h"
+
+#include <QFileInfo>
+#include <QLocale>
+
+namespace qurlex {
+
+namespace {
+
+TDataModule1& data_module()
+{
+    return run_data_module();
+}
+
+QString default_picture_folder()
+{
+    return run_format_window().config_controls().default_picture_path;
+}
+
+// A single or list item's rules, read from the settings row its table stands on.
+struct LineItem {
+    LineTest test;
+    ValueRule rule;
+    LineFilter filter;
+    QString dsn;
+    QString sql;
+
+    LineItem(const TTable& row, const ByteFrequency& freq, bool links)
+    {
+        namespace sc = schema;
+        test.main = column_rule(row, sc::kBeginText);
+        test.contains = column_rule(row, sc::kContains);
+        test.not_contain = column_rule(row, sc::kNotContain);
+        rule.begin = CutText(test.main.first());
+        rule.end = CutText(column_rule(row, sc::kEndText).first());
+        rule.include_begin = column_flag(row, sc::kIncludeBeginText);
+        rule.include_end = column_flag(row, sc::kIncludeEndText);
+        // A line gives a value only where the start text stands, so that is a filter too.
+        filter = LineFilter::cheapest({LineFilter::of_set(test.main), LineFilter::of_set(test.contains),
+                                       LineFilter::holding(rule.begin.needed())},
+                                      freq);
+        if (links) {
+            dsn = column_text(row, sc::kDataLinkDSN);
+            sql = column_text(row, sc::kDataLinkSQL);
+        }
+    }
+    bool no_start() const { return test.main.empty(); }
+};
+
+// Calls take(line, value) for each line of the text that passes the item's tests and gives a
+// value, in file order, until take returns false.
+template <class Take>
+void scan_values(const RunText& text, LineItem& item, Take&& take)
+{
+    const QByteArrayView bytes = text.bytes();
+    qsizetype pos = 0;
+    while (pos < bytes.size()) {
+        const qsizetype at = item.filter.next(bytes, pos);
+        if (at >= bytes.size())
+            return;
+        const TextLine found = text.line_at(pos, at);
+        const QByteArrayView line = text.view(found);
+        QByteArrayView value;
+        if (item.test.passes(line) && item.rule.value(line, value) && !take(line, value))
+            return;
+        pos = found.end + 1;
+    }
+}
+
+// Filters the settings table to the format's item of `field`; false when there is none.
+bool locate_item(TTable& settings, const QString& format, const QString& field)
+{
+    settings.filter_format_field(format, field);
+    return settings.record_count() > 0;
+}
+
+// The single item of `field`, if any: the value of the first line that gives one.
+void single_item(const RunText& text, const ByteFrequency& freq, const QString& format,
+                 const QString& field, const QString& picture_folder)
+{
+    TDataModule1& module = data_module();
+    if (!locate_item(module.SingleSettingsTable, format, field))
+        return;
+    LineItem item(module.SingleSettingsTable, freq, true);
+    if (item.no_start())
+        return;
+    bool found = false;
+    QString value;
+    scan_values(text, item, [&](QByteArrayView line, QByteArrayView cut) {
+        value = from_nc_bytes(cut);
+        if (is_picture_line(line))
+            value = picture_value(value, picture_folder, false);
+        found = true;
+        return false;
+    });
+    if (!found)
+        return;
+    module.SingleItemsTable.set_value(field, value);
+    if (!item.dsn.isEmpty() && !item.sql.isEmpty())
+        copy_data_link(module.SingleItemsTable, item.dsn, item.sql, value.trimmed());
+}
+
+// NCFileName, NCPath and NCFileDate of the file named in the main window. A bare name is the
+// file the run reads from the data folder, so the fields name that file too.
+void nc_file_fields(ResultDataset& table)
+{
+    const QString typed = main_view ? main_view->nc_file_name() : QString();
+    const QString path = fix_path(typed, user_data_path);
+    const PathParts parts = split_path(path);
+    table.set_value(QString(kNCFileName), parts.name);
+    table.set_value(QString(kNCPath), parts.folder);
+    const QFileInfo file(path);
+    if (!path.isEmpty() && file.exists())
+        table.set_value(QString(kNCFileDate),
+                        QLocale().toString(file.lastModified().date(), QLocale::ShortFormat));
+}
+
+void list_item(const RunText& text, const ByteFrequency& freq, const QString& format, const QString& field)
+{
+    TDataModule1& module = data_module();
+    if (!locate_item(module.ListSettingsTable, format, field))
+        return;
+    LineItem item(module.ListSettingsTable, freq, false);
+    if (item.no_start())
+        return;
+    QByteArray joined;
+    scan_values(text, item, [&](QByteArrayView, QByteArrayView value) {
+        if (!joined.isEmpty())
+            joined.append("\r\n", 2);
+        joined.append(value);
+        return true;
+    });
+    module.ListTable.set_value(field, decode_values(joined));
+}
+
+void set_single_items_data(const RunText& text)
+{
+    TDataModule1& module = data_module();
+    ResultDataset& table = module.SingleItemsTable;
+    if (!table.is_open())
+        return;
+    const QString format = get_current_format_name();
+    module.SingleSettingsTable.first();
+    table.append();
+    const ByteFrequency freq(text.bytes());
+    const QString picture_folder = default_picture_folder();
+    for (const QString& field : table.field_names())
+        single_item(text, freq, format, field, picture_folder);
+    nc_file_fields(table);
+}
+
+void set_list_items_data(const RunText& text)
+{
+    TDataModule1& module = data_module();
+    ResultDataset& table = module.ListTable;
+    if (!table.is_open())
+        return;
+    const QString format = get_current_format_name();
+    module.ListSettingsTable.first();
+    table.append();
+    const ByteFrequency freq(text.bytes());
+    for (const QString& field : table.field_names())
+        list_item(text, freq, format, field);
+}
+
+}  // namespace
+
+// ---- Tool sequence values --------------------------------------------------------------------
+
+void add_extraction(ToolSequenceValues& values, int item, QByteArrayView value)
+{
+    if (item < 1 || item > kToolItemCount)
+        return;
+    QByteArray& extract = values.extract[item - 1];
+    if (!extract.isEmpty())
+        extract.append("\r\n", 2);
+    extract.append(value);
+    values.took_value = true;
+}
+
+void clear_tool_segment_extract_strings(ToolSequenceValues& values)
+{
+    for (QByteArray& extract : values.extract)
+        extract.clear();
+    for (QSet<QByteArray>& taken : values.taken)
+        taken.clear();
+}
+
+// ---- The run ---------------------------------------------------------------------------------
+
+void set_all_data()
+{
+    RunText scratch;
+    const RunText& text = run_text_or_source(scratch);
+    set_single_items_data(text);
+    set_tool_items_data(text);
+    set_list_items_data(text);
+    save_format_settings();
+}
+
+void set_single_items_data()
+{
+    RunText scratch;
+    set_single_items_data(run_text_or_source(scratch));
+}
+
+void set_tool_items_data()
+{
+    RunText scratch;
+    set_tool_items_data(run_text_or_source(scratch));
+}
+
+void set_list_items_data()
+{
+    RunText scratch;
+    set_list_items_data(run_text_or_source(scratch));
+}
+
+}  // namespace qurlex

@@ -1,0 +1,268 @@
+#include "extraction/ScanText.h"
+
+#include "extraction/NcSource.h"
+#include "store/Messenger.h"
+#include "store/QurLexTypes.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
+namespace qurlex {
+
+// ---- RunText ---------------------------------------------------------------------------------
+
+void RunText::assign_file_bytes(QByteArray bytes)
+{
+    const bool ends_with_cr = !bytes.isEmpty() && bytes.back() == '\r';
+    drop_carriage_returns(bytes);
+    // A last line made only of CRs is still a line (an empty one), as the NC source reads it.
+    if (ends_with_cr && (bytes.isEmpty() || bytes.back() == '\n'))
+        bytes.append('\n');
+    bytes_ = std::move(bytes);
+}
+
+TextLine RunText::line_at(qsizetype from, qsizetype at) const
+{
+    const char* base = bytes_.constData();
+    TextLine line{from, bytes_.size()};
+    if (at > from) {
+        const void* lf = memrchr(base + from, '\n', size_t(at - from));
+        if (lf)
+            line.begin = static_cast<const char*>(lf) - base + 1;
+    }
+    if (at < bytes_.size()) {
+        const void* lf = std::memchr(base + at, '\n', size_t(bytes_.size() - at));
+        if (lf)
+            line.end = static_cast<const char*>(lf) - base;
+    }
+    return line;
+}
+
+// ---- ByteFrequency ---------------------------------------------------------------------------
+
+ByteFrequency::ByteFrequency(QByteArrayView text)
+{
+    // Sixteen pieces spread over the text tell a large program's make-up well enough.
+    constexpr qsizetype pieces = 16;
+    constexpr qsizetype piece = 16 * 1024;
+    const auto count = [this, text](qsizetype from, qsizetype to) {
+        for (qsizetype i = from; i < to; ++i)
+            counts_[quint8(text[i])] += 1;
+    };
+    if (text.size() <= pieces * piece) {
+        count(0, text.size());
+        return;
+    }
+    const qsizetype step = text.size() / pieces;
+    for (qsizetype k = 0; k < pieces; ++k)
+        count(k * step, k * step + piece);
+}
+
+// ---- LineFilter ------------------------------------------------------------------------------
+
+LineFilter LineFilter::every_line()
+{
+    return LineFilter();
+}
+
+LineFilter LineFilter::no_line()
+{
+    LineFilter filter;
+    filter.mode_ = Mode::none;
+    return filter;
+}
+
+void LineFilter::add(QByteArrayView text)
+{
+    mode_ = Mode::texts;
+    needles_.push_back(Needle{text.toByteArray()});
+}
+
+LineFilter LineFilter::of_set(const search_string_type& set)
+{
+    constexpr qsizetype longest_condition = 30;  // find: a longer first alternative is no condition
+    if (set.first().isEmpty() || set.first().size() > longest_condition)
+        return every_line();
+    LineFilter filter = no_line();
+    for (int n = 1; n <= search_string_type::entry_count; ++n) {
+        const QByteArray& entry = set.entry(n);
+        if (entry.isEmpty())
+            continue;
+        // The forms as find reads them: address "^" letter number, pattern with "@", plain text.
+        if (entry.size() >= 3 && entry.front() == '^')
+            filter.add(QByteArrayView(entry).sliced(1, 1));
+        else if (entry.size() >= 3 && entry.contains('@'))
+            filter.add(QByteArrayView(entry).first(1));
+        else if (const QByteArrayView key = delete_quotes(entry); !key.isEmpty())
+            filter.add(key);
+    }
+    return filter;
+}
+
+LineFilter LineFilter::holding(QByteArrayView text)
+{
+    LineFilter filter = no_line();
+    if (!text.isEmpty())
+        filter.add(text);
+    return filter;
+}
+
+LineFilter LineFilter::cheapest(std::initializer_list<LineFilter> filters, const ByteFrequency& freq)
+{
+    LineFilter best = every_line();
+    double best_cost = std::numeric_limits<double>::infinity();
+    for (LineFilter filter : filters) {
+        if (filter.none())
+            return filter;
+        if (filter.every())
+            continue;
+        filter.tune(freq);
+        const double cost = filter.cost(freq);
+        if (cost < best_cost) {
+            best = std::move(filter);
+            best_cost = cost;
+        }
+    }
+    return best;
+}
+
+void LineFilter::tune(const ByteFrequency& freq)
+{
+    for (Needle& needle : needles_) {
+        needle.probe = 0;
+        for (qsizetype i = 1; i < needle.text.size(); ++i)
+            if (freq.of(needle.text[i]) < freq.of(needle.text[needle.probe]))
+                needle.probe = i;
+        needle.asked = -1;
+    }
+}
+
+double LineFilter::cost(const ByteFrequency& freq) const
+{
+    double sum = 0;
+    for (const Needle& needle : needles_)
+        sum += freq.of(needle.text[needle.probe]);
+    return sum;
+}
+
+qsizetype LineFilter::search(const Needle& needle, QByteArrayView text, qsizetype from)
+{
+    const qsizetype size = text.size();
+    const qsizetype length = needle.text.size();
+    if (from < 0)
+        from = 0;
+    if (length > size - from)
+        return size;
+    const char probe = needle.text[needle.probe];
+    const char* const base = text.data();
+    const char* p = base + from + needle.probe;
+    const char* const limit = base + (size - length) + needle.probe + 1;  // past the last probe place
+    while (p < limit) {
+        const char* hit = static_cast<const char*>(std::memchr(p, probe, size_t(limit - p)));
+        if (!hit)
+            break;
+        const char* start = hit - needle.probe;
+        if (std::memcmp(start, needle.text.constData(), size_t(length)) == 0)
+            return start - base;
+        p = hit + 1;
+    }
+    return size;
+}
+
+qsizetype LineFilter::next_of(Needle& needle, QByteArrayView text, qsizetype from)
+{
+    if (needle.asked < 0 || from < needle.asked || from > needle.found) {
+        needle.asked = from;
+        needle.found = search(needle, text, from);
+    }
+    return needle.found;
+}
+
+qsizetype LineFilter::next(QByteArrayView text, qsizetype from)
+{
+    switch (mode_) {
+    case Mode::every:
+        return from;
+    case Mode::none:
+        return text.size();
+    case Mode::texts:
+        break;
+    }
+    qsizetype first = text.size();
+    for (Needle& needle : needles_)
+        first = std::min(first, next_of(needle, text, from));
+    return first;
+}
+
+bool LineFilter::hits(QByteArrayView text, TextLine line)
+{
+    if (mode_ != Mode::texts)
+        return mode_ == Mode::every;
+    return next(text, line.begin) < line.end;
+}
+
+// ---- The run's text --------------------------------------------------------------------------
+
+namespace {
+
+RunText the_run_text;
+bool run_text_held = false;
+
+// Copies the open NC source's lines, from its first, into text.
+void copy_source_lines(RunText& text)
+{
+    text.clear();
+    reset_nc_file();
+    QByteArrayView line;
+    while (!eof_nc_file()) {
+        readln_nc_file(line);
+        text.append_line(line);
+    }
+}
+
+}  // namespace
+
+int open_run_text(const QString& file_name)
+{
+    the_run_text.clear();
+    run_text_held = false;
+    if (editor_is_source) {
+        const int result = assign_nc_file(file_name);
+        if (result != 0)
+            return result;
+        copy_source_lines(the_run_text);
+    } else {
+        QByteArray bytes;
+        const int result = read_whole_file(file_name, bytes);
+        if (result != 0) {
+            LocalMessage(QStringLiteral("Can't Open File"), file_name, 0);
+            return result;
+        }
+        the_run_text.assign_file_bytes(std::move(bytes));
+    }
+    run_text_held = true;
+    return 0;
+}
+
+void close_run_text()
+{
+    the_run_text.clear();
+    run_text_held = false;
+    close_nc_file();
+}
+
+bool run_text_open()
+{
+    return run_text_held;
+}
+
+const RunText& run_text_or_source(RunText& scratch)
+{
+    if (run_text_held)
+        return the_run_text;
+    copy_source_lines(scratch);
+    return scratch;
+}
+
+}  // namespace qurlex

@@ -1,0 +1,296 @@
+// The tool pass: finds each tool sequence with the format's six tool-sequence rules and gathers
+// the tool items' values from its lines into one ToolTable record per sequence.
+
+#include "extraction/Passes.h"
+
+#include "extraction/PassRules.h"
+#include "extraction/ScanText.h"
+#include "store/DataUnit.h"
+#include "store/FormatList.h"
+#include "store/FormatViews.h"
+#include "store/Guard.h"
+#include "store/SettingsSchema.h"
+
+#include <vector>
+
+namespace qurlex {
+
+namespace {
+
+namespace sc = schema;
+
+// How the pass searches for and cuts one item's values.
+struct ToolItemScan {
+    search_string_type key;  // the start text's key, split: a line must pass it
+    bool pattern = false;    // the start text holds "@": its value is laid over the line
+    QByteArray pattern_text;
+    CutText begin;           // the key, where the value is cut (not a pattern)
+    CutText end;             // the first end alternative
+    LineFilter filter;
+    bool usable = false;     // the item has a start text
+
+    ToolItemScan(const search_record& r, const ByteFrequency& freq)
+    {
+        const QByteArrayView start = r.begin_text.first();
+        usable = !start.isEmpty();
+        pattern = start.contains('@');
+        QByteArray key_text = start.toByteArray();
+        if (pattern) {
+            pattern_text = key_text;
+            key_text.removeIf([](char c) { return c == '@' || c == '&'; });
+        }
+        make_string_array(QByteArrayView(key_text), key);
+        begin = CutText(key_text);
+        end = CutText(r.End_Text.first());
+        // Where no key stands, no value is taken, so the key is one more filter.
+        filter = LineFilter::cheapest({LineFilter::of_set(key), LineFilter::of_set(r.Line_Contains),
+                                       LineFilter::of_set(r.End_Text),
+                                       LineFilter::holding(pattern ? QByteArrayView(key_text)
+                                                                   : begin.needed())},
+                                      freq);
+    }
+};
+
+search_record read_search_record(const TTable& row)
+{
+    search_record r;
+    r.report_field = column_text(row, sc::kReportField);
+    r.begin_text = column_rule(row, sc::kBeginText);
+    r.Line_Contains = column_rule(row, sc::kContains);
+    r.Not_Contain = column_rule(row, sc::kNotContain);
+    r.End_Text = column_rule(row, sc::kEndText);
+    r.include_begin_text = column_flag(row, sc::kIncludeBeginText);
+    r.include_end_text = column_flag(row, sc::kIncludeEndText);
+    r.first_only = column_flag(row, sc::kFirstOnly);
+    r.unique_only = column_flag(row, sc::kUniqueOnly);
+    r.data_link_dsn = column_text(row, sc::kDataLinkDSN);
+    r.data_link_sql = column_text(row, sc::kDataLinkSQL);
+    r.use_data_link = !r.data_link_dsn.isEmpty() && !r.data_link_sql.isEmpty();
+    return r;
+}
+
+class ToolPass {
+public:
+    ToolPass(const RunText& text, ResultDataset& table, const QString& picture_folder)
+        : text_(text), bytes_(text.bytes()), table_(table), freq_(bytes_), picture_folder_(picture_folder)
+    {
+    }
+
+    void read_sequence_rules(const TTable& format_row)
+    {
+        start_ = {column_rule(format_row, sc::kStartofTool), column_rule(format_row, sc::kStartContains),
+                  column_rule(format_row, sc::kStartNotContain)};
+        end_ = {column_rule(format_row, sc::kEndofTool), column_rule(format_row, sc::kEndContains),
+                column_rule(format_row, sc::kEndNotContain)};
+        start_filter_ = start_.filter(freq_);
+        end_filter_ = end_.filter(freq_);
+    }
+
+    // The format's first 16 tool rows in the table's (slot) order; further rows take no part.
+    void read_items(TTable& settings, const QString& format)
+    {
+        settings.filter_format(format);
+        settings.first();
+        for (; !settings.eof() && records_.size() < size_t(kToolItemCount); settings.next()) {
+            records_.push_back(read_search_record(settings));
+            scans_.emplace_back(records_.back(), freq_);
+        }
+    }
+
+    void run()
+    {
+        qsizetype pos = 0;
+        TextLine line;
+        while (find_start(pos, line)) {
+            begin_sequence();
+            for (;;) {
+                const bool ended = examine(line);
+                pos = line.end + 1;
+                if (ended)
+                    break;
+                const qsizetype at = next_candidate(pos);
+                if (at >= bytes_.size())
+                    break;
+                line = text_.line_at(pos, at);
+            }
+            if (values_.took_value)
+                write_record();
+        }
+    }
+
+private:
+    // The next line from pos that passes the start test; false when the text ends first.
+    bool find_start(qsizetype& pos, TextLine& line)
+    {
+        while (pos < bytes_.size()) {
+            const qsizetype at = start_filter_.next(bytes_, pos);
+            if (at >= bytes_.size())
+                return false;
+            line = text_.line_at(pos, at);
+            if (start_.passes(text_.view(line)))
+                return true;
+            pos = line.end + 1;
+        }
+        return false;
+    }
+
+    void begin_sequence()
+    {
+        clear_tool_segment_extract_strings(values_);
+        values_.took_value = false;
+        for (search_record& r : records_)
+            r.did_first = false;
+    }
+
+    // An item that can take nothing more in this sequence: it looks at no further line.
+    bool idle(size_t k) const
+    {
+        const search_record& r = records_[k];
+        return !scans_[k].usable || (r.did_first && r.first_only && !r.unique_only);
+    }
+
+    // The first offset from pos where a line may end the sequence or give an item a value.
+    qsizetype next_candidate(qsizetype pos)
+    {
+        qsizetype at = end_filter_.next(bytes_, pos);
+        for (size_t k = 0; k < scans_.size() && at > pos; ++k)
+            if (!idle(k))
+                at = std::min(at, scans_[k].filter.next(bytes_, pos));
+        return at;
+    }
+
+    // Items 1 to 16, then the end test; true when the line ends the sequence. An empty line is
+    // passed over.
+    bool examine(TextLine where)
+    {
+        const QByteArrayView line = text_.view(where);
+        if (line.isEmpty())
+            return false;
+        for (size_t k = 0; k < scans_.size(); ++k)
+            if (!idle(k) && scans_[k].filter.hits(bytes_, where))
+                take(k, line);
+        return end_filter_.hits(bytes_, where) && end_.passes(line);
+    }
+
+    bool item_passes(size_t k, QByteArrayView line) const
+    {
+        const search_record& r = records_[k];
+        return find(r.Not_Contain, line) <= 0 && find(r.Line_Contains, line) >= 0
+               && find(r.End_Text, line) >= 0 && find(scans_[k].key, line) >= 0;
+    }
+
+    // The item's value in a line that passed its tests; false when its key does not stand there.
+    bool cut(size_t k, QByteArrayView line, QByteArrayView& value)
+    {
+        const ToolItemScan& s = scans_[k];
+        const search_record& r = records_[k];
+        if (s.pattern) {
+            scratch_ = pattern_value(line, s.pattern_text);
+            value = scratch_;
+            return true;
+        }
+        const Standing b = s.begin.in(line);
+        if (!b.found())
+            return false;
+        if (s.end.empty() && b.size == 1) {
+            scratch_ = get_address_string(line[b.pos], line);
+            value = scratch_;
+            return true;
+        }
+        value = cut_between(line, b, s.end.in(line), r.include_begin_text, r.include_end_text);
+        return true;
+    }
+
+    void take(size_t k, QByteArrayView line)
+    {
+        QByteArrayView value;
+        if (!item_passes(k, line) || !cut(k, line, value))
+            return;
+        if (is_picture_line(line)) {
+            const QString path = picture_value(from_nc_bytes(value), picture_folder_, true);
+            scratch_ = path.toUtf8();
+            value = scratch_;
+        }
+        if (value.isEmpty())
+            return;
+        search_record& r = records_[k];
+        const int item = int(k) + 1;
+        if (!r.did_first) {
+            r.did_first = true;
+            if (r.unique_only)
+                newly_taken(k, value);
+            add_extraction(values_, item, value);
+        } else if (r.unique_only) {
+            if (newly_taken(k, value))
+                add_extraction(values_, item, value);
+        } else if (!r.first_only) {
+            add_extraction(values_, item, value);
+        }
+    }
+
+    // Puts the value into the item's list of values taken; false when the list held it already
+    // (compared without regard to case).
+    bool newly_taken(size_t k, QByteArrayView value)
+    {
+        bool ascii = true;
+        for (char c : value)
+            ascii = ascii && quint8(c) < 0x80;
+        if (ascii) {
+            fold_.resize(value.size());
+            for (qsizetype i = 0; i < value.size(); ++i)
+                fold_[i] = (value[i] >= 'A' && value[i] <= 'Z') ? char(value[i] - 'A' + 'a') : value[i];
+        } else {
+            fold_ = from_nc_bytes(value).toCaseFolded().toUtf8();
+        }
+        QSet<QByteArray>& taken = values_.taken[k];
+        if (taken.contains(fold_))
+            return false;
+        taken.insert(fold_);
+        return true;
+    }
+
+    void write_record()
+    {
+        table_.append();
+        for (size_t k = 0; k < records_.size(); ++k) {
+            const search_record& r = records_[k];
+            if (r.report_field.isEmpty())
+                continue;
+            const QString value = decode_values(values_.extract[k]);
+            table_.set_value(r.report_field, value);
+            if (r.use_data_link)
+                copy_data_link(table_, r.data_link_dsn, r.data_link_sql, value.trimmed());
+        }
+    }
+
+    const RunText& text_;
+    const QByteArrayView bytes_;
+    ResultDataset& table_;
+    const ByteFrequency freq_;
+    const QString picture_folder_;
+    LineTest start_;
+    LineTest end_;
+    LineFilter start_filter_;
+    LineFilter end_filter_;
+    std::vector<search_record> records_;
+    std::vector<ToolItemScan> scans_;
+    ToolSequenceValues values_;
+    QByteArray scratch_;  // values that are not a piece of their line
+    QByteArray fold_;
+};
+
+}  // namespace
+
+void set_tool_items_data(const RunText& text)
+{
+    TDataModule1& module = run_data_module();
+    if (!module.ToolTable.is_open())
+        return;
+    const QString format = get_current_format_name();
+    ToolPass pass(text, module.ToolTable, run_format_window().config_controls().default_picture_path);
+    pass.read_sequence_rules(module.FormatSettingsTable);
+    pass.read_items(module.ToolSettingsTable, format);
+    pass.run();
+}
+
+}  // namespace qurlex
