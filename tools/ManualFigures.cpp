@@ -1,0 +1,391 @@
+#include "ManualFigures.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <functional>
+#include <map>
+
+namespace manual {
+namespace {
+
+constexpr double kScale = 3;  // device pixels per logical pixel: sharp in print
+
+// The test memo's colours: uncoloured text is white on a dark ground, the value a rule extracts
+// is red, matched start and end texts are yellow, tool sequences are shaded in two greens.
+const QColor kMemoGround(38, 42, 48);
+const QColor kMemoText(255, 255, 255);
+const QColor kValue(0xFF, 0x1C, 0x3A);
+const QColor kDelimiter(0xFF, 0xF5, 0x50);
+const QColor kShadeFirst(0x0D, 0xF0, 0x19);
+const QColor kShadeSecond(0x02, 0xE5, 0x90);
+const QColor kInk(40, 40, 40);
+const QColor kPanel(236, 238, 241);
+const QColor kAccent(60, 110, 170);
+
+// A logical-size canvas drawn at kScale: the image keeps its logical size on the page.
+class Canvas {
+public:
+    Canvas(int width, int height)
+        : image_(int(width * kScale), int(height * kScale), QImage::Format_ARGB32) {
+        image_.fill(Qt::white);
+        image_.setDevicePixelRatio(kScale);
+        painter_.begin(&image_);
+        painter_.setRenderHint(QPainter::Antialiasing);
+        painter_.setRenderHint(QPainter::TextAntialiasing);
+    }
+    QPainter& p() { return painter_; }
+    QImage finish() {
+        painter_.end();
+        return image_;
+    }
+
+private:
+    QImage image_;
+    QPainter painter_;
+};
+
+QFont mono(double size) {
+    QFont f(QStringLiteral("Liberation Mono"));
+    f.setStyleHint(QFont::Monospace);
+    f.setPointSizeF(size);
+    return f;
+}
+
+QFont sans(double size, bool bold = false) {
+    QFont f(QStringLiteral("Liberation Sans"));
+    f.setStyleHint(QFont::SansSerif);
+    f.setPointSizeF(size);
+    f.setBold(bold);
+    return f;
+}
+
+// One coloured stretch of a memo line: columns from..to (0-based, inclusive).
+struct Span {
+    int line, from, to;
+    QColor color;
+};
+
+// Draws NC lines as the format window's memo shows them, with coloured stretches, in a dark box
+// at (x, y). Returns the box's height.
+double draw_memo(QPainter& p, double x, double y, double width, const QStringList& lines,
+                 const QList<Span>& spans) {
+    const QFont font = mono(9);
+    const QFontMetricsF fm(font, p.device());
+    const double line_h = fm.height() + 2, char_w = fm.horizontalAdvance(QLatin1Char('M'));
+    const double height = lines.size() * line_h + 12;
+    p.setPen(Qt::NoPen);
+    p.setBrush(kMemoGround);
+    p.drawRoundedRect(QRectF(x, y, width, height), 4, 4);
+    p.setFont(font);
+    for (int l = 0; l < lines.size(); ++l) {
+        for (int c = 0; c < lines[l].size(); ++c) {
+            QColor color = kMemoText;
+            for (const Span& s : spans)
+                if (s.line == l && c >= s.from && c <= s.to) color = s.color;
+            p.setPen(color);
+            p.drawText(QPointF(x + 8 + c * char_w, y + 6 + l * line_h + fm.ascent()), lines[l].mid(c, 1));
+        }
+    }
+    return height;
+}
+
+// Label lines under a memo: "name: value" pairs in dark ink.
+void draw_notes(QPainter& p, double x, double y, const QStringList& notes) {
+    p.setFont(sans(8.5));
+    p.setPen(kInk);
+    const QFontMetricsF fm(p.font(), p.device());
+    for (int i = 0; i < notes.size(); ++i)
+        p.drawText(QPointF(x, y + fm.ascent() + i * (fm.height() + 1)), notes[i]);
+}
+
+// A figure of one or more NC lines with the stretches a rule marks, and notes under it.
+QImage memo_figure(const QStringList& lines, const QList<Span>& spans, const QStringList& notes) {
+    const int height = int(lines.size() * 16 + 22 + notes.size() * 14 + 6);
+    Canvas c(470, height);
+    const double memo_h = draw_memo(c.p(), 1, 1, 468, lines, spans);
+    draw_notes(c.p(), 4, memo_h + 8, notes);
+    return c.finish();
+}
+
+QImage cut_description() {
+    return memo_figure({QStringLiteral("N30 T1 M6 (10MM FLAT ENDMILL 3FL CARBIDE)")},
+                       {{0, 10, 10, kDelimiter}, {0, 11, 39, kValue}, {0, 40, 40, kDelimiter}},
+                       {QStringLiteral("Start Text: (      End Text: )      Line Contains: M6;M06"),
+                        QStringLiteral("Value: 10MM FLAT ENDMILL 3FL CARBIDE  (yellow: matched, not taken; red: the value)")});
+}
+
+QImage cut_include() {
+    return memo_figure({QStringLiteral("N30 T1 M6 (10MM FLAT ENDMILL 3FL CARBIDE)")},
+                       {{0, 10, 40, kValue}},
+                       {QStringLiteral("Start Text: (   Include Start Text: ticked      End Text: )   Include End Text: ticked"),
+                        QStringLiteral("Value: (10MM FLAT ENDMILL 3FL CARBIDE)")});
+}
+
+QImage cut_address() {
+    return memo_figure({QStringLiteral("N60 G43 Z15. H1"), QStringLiteral("N35 S8000 M3")},
+                       {{0, 13, 13, kDelimiter}, {0, 14, 14, kValue}, {1, 4, 4, kDelimiter}, {1, 5, 8, kValue}},
+                       {QStringLiteral("Length offset: Start Text H, Line Contains G43  ->  1"),
+                        QStringLiteral("Speed: Start Text S, Line Contains M3;M03  ->  8000  (a single letter takes the number after it)")});
+}
+
+QImage cut_pattern() {
+    return memo_figure({QStringLiteral("N40 T0101"), QStringLiteral("N40 T0101")},
+                       {{0, 4, 4, kDelimiter}, {0, 5, 6, kValue}, {1, 4, 4, kDelimiter}, {1, 5, 6, kShadeFirst},
+                        {1, 7, 8, kValue}},
+                       {QStringLiteral("Tool:   Start Text T@@     ->  01   (each @ takes the character at its place)"),
+                        QStringLiteral("Offset: Start Text T&&@@   ->  01   (each & skips one character)")});
+}
+
+QImage sequences() {
+    const QStringList lines = {
+        QStringLiteral("(FACE AND PROFILE)"),       QStringLiteral("N30 T1 M6 (10MM FLAT ENDMILL)"),
+        QStringLiteral("(PIC flat_endmill)"),       QStringLiteral("N40 S8000 M3"),
+        QStringLiteral("N60 G43 Z15. H1"),          QStringLiteral("N70 G1 Z-0.5 F400."),
+        QStringLiteral("N215 M5"),                  QStringLiteral("N220 G28 G91 Z0."),
+        QStringLiteral("(SPOT DRILL)"),             QStringLiteral("N235 T2 M6 (6MM 90DEG SPOT DRILL)"),
+        QStringLiteral("(PIC spot_drill)"),         QStringLiteral("N245 S4500 M3"),
+        QStringLiteral("N275 G98 G81 Z-1.6 R3. F250."), QStringLiteral("N310 M5")};
+    QList<Span> spans;
+    for (int l = 1; l <= 6; ++l) spans.append({l, 0, 60, kShadeFirst});
+    for (int l = 9; l <= 13; ++l) spans.append({l, 0, 60, kShadeSecond});
+    Canvas c(470, 250);
+    QPainter& p = c.p();
+    const double h = draw_memo(p, 1, 1, 300, lines, spans);
+    p.setPen(QPen(kInk, 1));
+    p.setFont(sans(8.5));
+    const double line_h = (h - 12) / lines.size();
+    auto note = [&](int line, const QString& text) {
+        const double y = 7 + line * line_h + line_h / 2;
+        p.drawLine(QPointF(304, y), QPointF(318, y));
+        p.drawText(QPointF(322, y + 4), text);
+    };
+    note(1, QStringLiteral("start: ^M6, contains T"));
+    note(6, QStringLiteral("end: M5;M05;M30"));
+    note(9, QStringLiteral("next start"));
+    note(13, QStringLiteral("end"));
+    draw_notes(p, 4, h + 8, {QStringLiteral("Lines outside a sequence (white) give no tool values; each shaded block gives one tool record.")});
+    return c.finish();
+}
+
+// Wire-frame parts of the window sketches.
+void frame_box(QPainter& p, const QRectF& r, const QString& title = {}) {
+    p.setPen(QPen(kInk, 0.8));
+    p.setBrush(Qt::white);
+    p.drawRoundedRect(r, 3, 3);
+    if (title.isEmpty()) return;
+    p.setFont(sans(7.5, true));
+    p.drawText(r.adjusted(6, 2, 0, 0), Qt::AlignLeft | Qt::AlignTop, title);
+}
+
+void button(QPainter& p, const QRectF& r, const QString& text) {
+    p.setPen(QPen(kInk, 0.8));
+    p.setBrush(kPanel);
+    p.drawRoundedRect(r, 5, 5);
+    p.setFont(sans(7.5));
+    p.drawText(r, Qt::AlignCenter, text);
+}
+
+void edit(QPainter& p, const QRectF& r, const QString& label, const QString& text = {}) {
+    p.setFont(sans(7.5));
+    p.setPen(kInk);
+    p.drawText(QRectF(r.left(), r.top() - 13, r.width() + 120, 12), Qt::AlignLeft | Qt::AlignBottom, label);
+    p.setPen(QPen(kInk, 0.6));
+    p.setBrush(Qt::white);
+    p.drawRect(r);
+    p.setFont(mono(7));
+    p.drawText(r.adjusted(3, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, text);
+}
+
+void check(QPainter& p, QPointF at, const QString& text, bool ticked) {
+    p.setPen(QPen(kInk, 0.6));
+    p.setBrush(Qt::white);
+    p.drawRect(QRectF(at, QSizeF(8, 8)));
+    if (ticked) {
+        p.drawLine(at + QPointF(1.5, 4), at + QPointF(3.5, 6.5));
+        p.drawLine(at + QPointF(3.5, 6.5), at + QPointF(7, 1.5));
+    }
+    p.setFont(sans(7.5));
+    p.drawText(at + QPointF(12, 7.5), text);
+}
+
+void window_frame(QPainter& p, const QRectF& r, const QString& caption) {
+    p.setPen(QPen(kInk, 1));
+    p.setBrush(QColor(248, 249, 250));
+    p.drawRoundedRect(r, 6, 6);
+    p.setBrush(kPanel);
+    p.drawRoundedRect(QRectF(r.left(), r.top(), r.width(), 20), 6, 6);
+    p.setFont(sans(8, true));
+    p.drawText(QRectF(r.left(), r.top(), r.width(), 20), Qt::AlignCenter, caption);
+}
+
+QImage main_window() {
+    Canvas c(470, 275);
+    QPainter& p = c.p();
+    window_frame(p, QRectF(7, 2, 456, 270), QStringLiteral("QurLex"));
+    p.setFont(sans(13));
+    p.drawText(QRectF(7, 28, 456, 26), Qt::AlignCenter, QStringLiteral("Extract Tool List"));
+    frame_box(p, QRectF(20, 60, 430, 62), QStringLiteral("Format"));
+    edit(p, QRectF(32, 90, 210, 18), QString(), QStringLiteral("Mill - CAM Post Comments  v"));
+    button(p, QRectF(255, 89, 60, 20), QStringLiteral("Edit"));
+    button(p, QRectF(318, 89, 60, 20), QStringLiteral("New"));
+    button(p, QRectF(381, 89, 60, 20), QStringLiteral("Delete"));
+    frame_box(p, QRectF(20, 130, 430, 70), QStringLiteral("Source"));
+    edit(p, QRectF(32, 168, 370, 18), QStringLiteral("Filename"), QStringLiteral("O1001-BRACKET.nc"));
+    button(p, QRectF(408, 166, 30, 22), QStringLiteral("..."));
+    button(p, QRectF(90, 225, 90, 26), QStringLiteral("Preview"));
+    button(p, QRectF(190, 225, 90, 26), QStringLiteral("Print"));
+    button(p, QRectF(290, 225, 90, 26), QStringLiteral("Close"));
+    return c.finish();
+}
+
+QImage format_window() {
+    Canvas c(470, 500);
+    QPainter& p = c.p();
+    window_frame(p, QRectF(2, 2, 466, 494), QStringLiteral("Format: Mill - CAM Post Comments"));
+    const QStringList tabs = {QStringLiteral("Tools"), QStringLiteral("Items"), QStringLiteral("Lists"),
+                              QStringLiteral("Config")};
+    for (int i = 0; i < tabs.size(); ++i)
+        button(p, QRectF(12 + i * 50, 30, 48, 18), tabs[i]);
+    frame_box(p, QRectF(10, 52, 205, 390), QStringLiteral("Extract Tool Item"));
+    edit(p, QRectF(20, 88, 185, 16), QStringLiteral("Report Field:"), QStringLiteral("2-Description  v"));
+    edit(p, QRectF(20, 122, 185, 16), QStringLiteral("Name:"), QStringLiteral("Description"));
+    edit(p, QRectF(20, 156, 185, 16), QStringLiteral("Address or Start Text:"), QStringLiteral("("));
+    check(p, QPointF(20, 176), QStringLiteral("Include Start Text"), false);
+    edit(p, QRectF(20, 206, 185, 16), QStringLiteral("Line Contains:"), QStringLiteral("M6;M06"));
+    edit(p, QRectF(20, 240, 185, 16), QStringLiteral("Not Contain:"));
+    edit(p, QRectF(20, 274, 185, 16), QStringLiteral("End Text:"), QStringLiteral(")"));
+    check(p, QPointF(20, 294), QStringLiteral("Include End Text"), false);
+    check(p, QPointF(20, 310), QStringLiteral("First Only"), true);
+    check(p, QPointF(110, 310), QStringLiteral("Unique"), false);
+    button(p, QRectF(20, 330, 90, 22), QStringLiteral("DataLink"));
+    p.setFont(sans(7));
+    p.drawText(QRectF(20, 362, 185, 70), Qt::TextWordWrap,
+               QStringLiteral("For each tool sequence, finds matching items in the data field. Start and End "
+                              "of tool sequence is defined in Config Tab."));
+    edit(p, QRectF(225, 46, 210, 16), QStringLiteral("Report File:"), QStringLiteral("setup-mill-cam-post.fr3"));
+    button(p, QRectF(440, 44, 20, 20), QStringLiteral("..."));
+    edit(p, QRectF(225, 80, 210, 16), QStringLiteral("Test NC File:"), QStringLiteral("O1001-BRACKET.nc"));
+    button(p, QRectF(440, 78, 20, 20), QStringLiteral("..."));
+    const QStringList lines = {QStringLiteral("N25 G90"), QString(), QStringLiteral("(FACE AND PROFILE)"),
+                               QStringLiteral("N30 T1 M6 (10MM FLAT ENDMI"), QStringLiteral("(PIC flat_endmill)"),
+                               QStringLiteral("N35 T2"), QStringLiteral("N40 S8000 M3"), QStringLiteral("N45 G54"),
+                               QStringLiteral("N50 M8"), QStringLiteral("N55 G0 X-8. Y5."),
+                               QStringLiteral("N60 G43 Z15. H1"), QStringLiteral("N65 G0 Z5."),
+                               QStringLiteral("N70 G1 Z-0.5 F400."), QStringLiteral("N75 X108. F1500."),
+                               QStringLiteral("N80 Y13."), QStringLiteral("N85 X-8."), QStringLiteral("N90 Y21."),
+                               QStringLiteral("N95 X108."), QStringLiteral("N100 Y29.")};
+    QList<Span> spans;
+    for (int l = 3; l < lines.size(); ++l) spans.append({l, 0, 40, kShadeFirst});
+    spans.append({3, 10, 10, kDelimiter});
+    spans.append({3, 11, 40, kValue});
+    draw_memo(p, 225, 106, 235, lines, spans);
+    button(p, QRectF(20, 456, 90, 24), QStringLiteral("Edit Report"));
+    button(p, QRectF(114, 456, 100, 24), QStringLiteral("Preview Report"));
+    button(p, QRectF(218, 456, 70, 24), QStringLiteral("Close"));
+    button(p, QRectF(360, 456, 100, 24), QStringLiteral("Export/Import"));
+    return c.finish();
+}
+
+// One band of the band sketch: a coloured strip with its kind and what it prints.
+void band_strip(QPainter& p, double y, double h, const QColor& color, const QString& kind, const QString& what) {
+    p.setPen(QPen(color.darker(160), 0.8));
+    p.setBrush(color);
+    p.drawRect(QRectF(30, y, 250, h));
+    p.setPen(kInk);
+    p.setFont(sans(7.5, true));
+    p.drawText(QRectF(36, y, 240, h), Qt::AlignLeft | Qt::AlignVCenter, kind);
+    p.setFont(sans(7.5));
+    p.drawText(QRectF(292, y, 175, h), Qt::AlignLeft | Qt::AlignVCenter, what);
+}
+
+QImage report_bands() {
+    Canvas c(470, 330);
+    QPainter& p = c.p();
+    p.setPen(QPen(kInk, 1));
+    p.setBrush(Qt::white);
+    p.drawRect(QRectF(20, 4, 270, 322));
+    const QColor title(250, 226, 180), header(205, 225, 245), data(210, 240, 210), footer(235, 220, 245);
+    double y = 14;
+    band_strip(p, y, 34, title, QStringLiteral("Report title"), QStringLiteral("once, on the first page"));
+    y += 38;
+    band_strip(p, y, 18, header, QStringLiteral("Header (Tool Table)"), QStringLiteral("column captions; again on new pages"));
+    y += 20;
+    for (int i = 1; i <= 3; ++i, y += 34)
+        band_strip(p, y, 32, data, QStringLiteral("Master data: Tool Table, record %1").arg(i),
+                   i == 1 ? QStringLiteral("once per record of its dataset") : QString());
+    band_strip(p, y, 10, footer, QStringLiteral("Footer"), QStringLiteral("after the last record"));
+    y += 16;
+    band_strip(p, y, 18, header, QStringLiteral("Header (List Table)"), QStringLiteral("caption of the comments"));
+    y += 20;
+    band_strip(p, y, 44, data, QStringLiteral("Master data: List Table"), QStringLiteral("one record; the memo grows"));
+    band_strip(p, 292, 26, footer, QStringLiteral("Page footer"), QStringLiteral("bottom of every page"));
+    return c.finish();
+}
+
+QImage report_designer() {
+    Canvas c(470, 230);
+    QPainter& p = c.p();
+    window_frame(p, QRectF(2, 2, 466, 226), QStringLiteral("Report designer"));
+    frame_box(p, QRectF(10, 28, 300, 192), QStringLiteral("Page1"));
+    const QColor data(210, 240, 210), header(205, 225, 245);
+    p.setPen(QPen(kInk, 0.5));
+    p.setBrush(header);
+    p.drawRect(QRectF(20, 50, 280, 22));
+    p.setBrush(data);
+    p.drawRect(QRectF(20, 80, 280, 50));
+    p.setFont(sans(7, true));
+    p.drawText(QRectF(24, 52, 200, 10), QStringLiteral("ToolHeader: Header"));
+    p.drawText(QRectF(24, 82, 200, 10), QStringLiteral("ToolData: Master data (Tool Table)"));
+    p.setBrush(Qt::white);
+    p.drawRect(QRectF(28, 96, 40, 28));
+    p.drawRect(QRectF(74, 96, 150, 14));
+    p.setFont(mono(6));
+    p.drawText(QRectF(76, 96, 148, 14), Qt::AlignVCenter, QStringLiteral("[Tool Table.\"Description\"]"));
+    p.setFont(sans(6));
+    p.drawText(QRectF(28, 96, 40, 28), Qt::AlignCenter, QStringLiteral("picture"));
+    frame_box(p, QRectF(318, 28, 144, 192), QStringLiteral("Data"));
+    p.setFont(sans(7));
+    const QStringList tree = {QStringLiteral("Single Table"), QStringLiteral("   NCFileName"),
+                              QStringLiteral("   Program_Number"), QStringLiteral("Tool Table"),
+                              QStringLiteral("   Tool"), QStringLiteral("   Description"),
+                              QStringLiteral("   Picture"), QStringLiteral("List Table"),
+                              QStringLiteral("   Comments")};
+    for (int i = 0; i < tree.size(); ++i) p.drawText(QPointF(326, 56 + i * 17), tree[i]);
+    p.setPen(QPen(kAccent, 1.2, Qt::DashLine));
+    p.drawLine(QPointF(360, 138), QPointF(226, 104));
+    return c.finish();
+}
+
+using Painter = std::function<QImage()>;
+
+const std::map<QString, Painter>& figures() {
+    static const std::map<QString, Painter> table = {
+        {QStringLiteral("cut-description"), cut_description},
+        {QStringLiteral("cut-include"), cut_include},
+        {QStringLiteral("cut-address"), cut_address},
+        {QStringLiteral("cut-pattern"), cut_pattern},
+        {QStringLiteral("sequences"), sequences},
+        {QStringLiteral("main-window"), main_window},
+        {QStringLiteral("format-window"), format_window},
+        {QStringLiteral("report-bands"), report_bands},
+        {QStringLiteral("report-designer"), report_designer},
+    };
+    return table;
+}
+
+}  // namespace
+
+QImage draw_figure(const QString& name) {
+    const auto it = figures().find(name);
+    return it == figures().end() ? QImage() : it->second();
+}
+
+QStringList figure_names() {
+    QStringList names;
+    for (const auto& [name, painter] : figures()) names.append(name);
+    return names;
+}
+
+}  // namespace manual

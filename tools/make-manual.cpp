@@ -1,0 +1,199 @@
+// make-manual <source.md> <output.pdf>: turns a manual written in Markdown into an A4 PDF.
+//
+// The manuals the Help menu opens are built from text sources at build time, so the repository
+// holds no binary documents. Qt's own text document reads the Markdown (GitHub dialect: tables,
+// code blocks); this program styles tables and code, draws the figures named "figure:<name>"
+// (ManualFigures), lays the text out on A4 pages and writes them with a footer that carries the
+// manual's title and the page number. The title is the source's first level-1 heading.
+
+#include "ManualFigures.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QFile>
+#include <QGuiApplication>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QRegularExpression>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextStream>
+#include <QTextTable>
+#include <QUrl>
+
+namespace {
+
+// Document units are 96-dpi pixels (the text document's own unit without a paint device).
+constexpr double kUnitsPerMm = 96 / 25.4;
+constexpr double kMarginMm = 20;
+constexpr double kFooterMm = 10;
+
+const QColor kRule(150, 155, 162);
+const QColor kHeaderCell(226, 230, 236);
+const QColor kCodeGround(242, 243, 245);
+const QColor kHeadingInk(30, 60, 100);
+
+// A text document whose images named "figure:<name>" are drawn by ManualFigures. Unknown names
+// are remembered so the build fails instead of shipping a manual with a hole in it.
+class ManualDocument : public QTextDocument {
+public:
+    QStringList missing;
+
+protected:
+    QVariant loadResource(int type, const QUrl& url) override {
+        if (type != QTextDocument::ImageResource || url.scheme() != QLatin1String("figure"))
+            return QTextDocument::loadResource(type, url);
+        const QImage image = manual::draw_figure(url.path());
+        if (image.isNull()) missing.append(url.path());
+        return image;
+    }
+};
+
+void style_table(QTextTable* table) {
+    QTextTableFormat format = table->format();
+    if (format.headerRowCount() == 1) return;  // done already (the table has several blocks)
+    format.setBorder(0.6);
+    format.setBorderBrush(kRule);
+    format.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
+    format.setBorderCollapse(true);
+    format.setCellSpacing(0);
+    format.setCellPadding(4);
+    format.setWidth(QTextLength(QTextLength::PercentageLength, 100));
+    format.setHeaderRowCount(1);
+    format.setTopMargin(4);
+    format.setBottomMargin(8);
+    table->setFormat(format);
+    for (int column = 0; column < table->columns(); ++column) {
+        QTextTableCell cell = table->cellAt(0, column);
+        QTextCharFormat cell_format = cell.format();
+        cell_format.setBackground(kHeaderCell);
+        cell.setFormat(cell_format);
+    }
+}
+
+void style_block(QTextCursor& cursor, const QTextBlock& block) {
+    QTextBlockFormat format = block.blockFormat();
+    if (format.hasProperty(QTextFormat::BlockCodeFence)) {
+        format.setBackground(kCodeGround);
+        format.setLeftMargin(6);
+        cursor.setBlockFormat(format);
+    } else if (format.headingLevel() > 0) {
+        format.setTopMargin(format.headingLevel() == 1 ? 0 : 16);
+        format.setBottomMargin(6);
+        format.setPageBreakPolicy(format.headingLevel() <= 2 && block.blockNumber() > 0
+                                      ? QTextFormat::PageBreak_AlwaysBefore
+                                      : QTextFormat::PageBreak_Auto);
+        cursor.setBlockFormat(format);
+        QTextCharFormat ink;
+        ink.setForeground(kHeadingInk);
+        cursor.select(QTextCursor::BlockUnderCursor);
+        cursor.mergeCharFormat(ink);
+    } else {
+        format.setBottomMargin(4);
+        cursor.setBlockFormat(format);
+    }
+}
+
+// Tables get rules and a shaded header row, code blocks a light ground, headings of the two top
+// levels start a new page.
+void style_document(QTextDocument& document) {
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        QTextCursor cursor(block);
+        if (QTextTable* table = cursor.currentTable()) {
+            style_table(table);
+            continue;
+        }
+        style_block(cursor, block);
+    }
+}
+
+// The text of the first level-1 heading of the Markdown source.
+QString title_of(const QString& markdown) {
+    static const QRegularExpression heading(QStringLiteral("^# (.+)$"), QRegularExpression::MultilineOption);
+    const QRegularExpressionMatch m = heading.match(markdown);
+    return m.hasMatch() ? m.captured(1).trimmed() : QString();
+}
+
+void draw_footer(QPainter& painter, const QRectF& body, const QString& title, int page, int pages) {
+    const QRectF footer(body.left(), body.bottom() + 4 * kUnitsPerMm, body.width(), 5 * kUnitsPerMm);
+    painter.setPen(QPen(kRule, 0.6));
+    painter.drawLine(footer.topLeft(), footer.topRight());
+    QFont font(QStringLiteral("Liberation Sans"));
+    font.setPointSizeF(8);
+    painter.setFont(font);
+    painter.setPen(Qt::darkGray);
+    painter.drawText(footer, Qt::AlignLeft | Qt::AlignBottom, title);
+    painter.drawText(footer, Qt::AlignRight | Qt::AlignBottom, QStringLiteral("%1 / %2").arg(page).arg(pages));
+}
+
+bool write_pdf(QTextDocument& document, const QString& path, const QString& title, QString& error) {
+    QPdfWriter writer(path);
+    writer.setPageSize(QPageSize(QPageSize::A4));
+    writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+    writer.setResolution(300);
+    writer.setTitle(title);
+    writer.setCreator(QStringLiteral("Qurlex"));
+    const QSizeF paper = QPageSize(QPageSize::A4).size(QPageSize::Millimeter) * kUnitsPerMm;
+    const QRectF body(kMarginMm * kUnitsPerMm, kMarginMm * kUnitsPerMm,
+                      paper.width() - 2 * kMarginMm * kUnitsPerMm,
+                      paper.height() - (2 * kMarginMm + kFooterMm) * kUnitsPerMm);
+    document.setPageSize(body.size());
+    QPainter painter;
+    if (!painter.begin(&writer)) {
+        error = QStringLiteral("cannot write %1").arg(path);
+        return false;
+    }
+    painter.scale(writer.resolution() / 96.0, writer.resolution() / 96.0);
+    const int pages = document.pageCount();
+    for (int page = 0; page < pages; ++page) {
+        if (page > 0) writer.newPage();
+        painter.save();
+        painter.translate(body.left(), body.top() - page * body.height());
+        QAbstractTextDocumentLayout::PaintContext context;
+        context.clip = QRectF(0, page * body.height(), body.width(), body.height());
+        painter.setClipRect(context.clip);
+        document.documentLayout()->draw(&painter, context);
+        painter.restore();
+        draw_footer(painter, body, title, page + 1, pages);
+    }
+    return painter.end();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    QTextStream err(stderr);
+    if (argc != 3) {
+        err << "usage: make-manual <source.md> <output.pdf>\nfigures: "
+            << manual::figure_names().join(QStringLiteral(", ")) << "\n";
+        return 2;
+    }
+    QFile source(QString::fromLocal8Bit(argv[1]));
+    if (!source.open(QIODevice::ReadOnly)) {
+        err << "cannot read " << source.fileName() << "\n";
+        return 1;
+    }
+    const QString markdown = QString::fromUtf8(source.readAll());
+    ManualDocument document;
+    QFont body_font(QStringLiteral("Liberation Sans"));
+    body_font.setPointSizeF(10);
+    document.setDefaultFont(body_font);
+    document.setDocumentMargin(0);
+    document.setMarkdown(markdown, QTextDocument::MarkdownDialectGitHub);
+    style_document(document);
+    QString error;
+    const QString title = title_of(markdown);
+    if (!write_pdf(document, QString::fromLocal8Bit(argv[2]), title, error)) {
+        err << error << "\n";
+        return 1;
+    }
+    if (!document.missing.isEmpty()) {
+        err << "unknown figures: " << document.missing.join(QStringLiteral(", ")) << "\n";
+        QFile::remove(QString::fromLocal8Bit(argv[2]));
+        return 1;
+    }
+    return 0;
+}
