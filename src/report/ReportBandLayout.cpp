@@ -224,7 +224,7 @@ std::pair<LaidOutBand, LaidOutBand> ReportRun::split(const LaidOutBand& band, do
         if (memo && r.top() < at) {
             // The lines that fit stay; the others continue at the top of the next page.
             const double gap = item.object->gap_y;
-            const int fit = std::max(0, int((at - r.top() - gap) / item.lines.line_height + epsilon));
+            const int fit = std::max(0, item.lines.lines_in(at - r.top() - gap));
             if (fit > 0) {
                 PreparedItem first = item;
                 first.lines.lines = item.lines.lines.mid(0, fit);

@@ -117,6 +117,7 @@ MemoText layout_memo_text(const RichText& text, const FontSpec& font_spec, doubl
     const QFont font = make_report_font(font_spec);
     const QFontMetricsF metrics(font, reference_device());
     out.line_height = metrics.ascent() + metrics.descent() + line_spacing;
+    out.line_spacing = line_spacing;
     static const QRegularExpression breaks(QStringLiteral("\r\n|\n|\r"));
     qsizetype start = 0;
     for (auto it = breaks.globalMatch(text.text);; ) {

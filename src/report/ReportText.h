@@ -23,8 +23,11 @@ struct TextLine {
 struct MemoText {
     QList<TextLine> lines;
     double line_height = 0;   // font height plus the memo's line spacing
+    double line_spacing = 0;  // the spacing part of line_height (none after the last line)
     double widest_line = 0;   // width of the longest line (for AutoWidth)
-    double height() const { return lines.size() * line_height; }
+    double height() const { return lines.isEmpty() ? 0 : lines.size() * line_height - line_spacing; }
+    // How many lines fit into `space`.
+    int lines_in(double space) const { return line_height > 0 ? int((space + line_spacing) / line_height + 1e-6) : 0; }
 };
 
 // Text with simple HTML tags (<b> <i> <u> <s> <font color=...> <br>) as plain text plus format ranges.

@@ -1,0 +1,183 @@
+// The real sample templates: each is read, given made-up datasets under the names it uses,
+// prepared and painted; a template written back and read again prepares to the same pages.
+
+#include "FakeDataSource.h"
+#include "report/Fr3Reader.h"
+#include "report/Fr3Writer.h"
+#include "report/ReportEngine.h"
+
+#include <QDir>
+#include <QImage>
+#include <QPainter>
+#include <QRegularExpression>
+#include <QtTest>
+#include <memory>
+
+using namespace qurlex::report;
+
+namespace {
+
+QString samples_dir() { return QStringLiteral(QURLEX_SHARED_SAMPLES) + QStringLiteral("/fr3-samples"); }
+
+// Dataset and field names a template refers to, from bindings and from expressions.
+QHash<QString, QStringList> referenced_fields(const ReportTemplate& r) {
+    QHash<QString, QStringList> fields;
+    const auto add = [&fields](const QString& ds, const QString& f) {
+        if (ds.isEmpty()) return;
+        QStringList& list = fields[ds];
+        if (!f.isEmpty() && !list.contains(f, Qt::CaseInsensitive)) list.append(f);
+    };
+    static const QRegularExpression ref(QStringLiteral("([\\w][\\w ]*?)\\s*\\.\\s*\"([^\"]*)\""));
+    const auto scan = [&](const QString& text) {
+        for (auto it = ref.globalMatch(text); it.hasNext();) {
+            const auto m = it.next();
+            add(m.captured(1).trimmed(), m.captured(2));
+        }
+    };
+    for (const QString& name : listed_dataset_names(r)) add(name, {});
+    for (const auto& p : r.pages)
+        for (const auto& b : p.bands) {
+            add(effective_dataset_name(b.dataset_name, b.dataset), {});
+            scan(b.condition), scan(b.filter);
+            for (const auto& o : b.objects) {
+                add(effective_dataset_name(o.dataset_name, o.dataset), o.data_field);
+                scan(o.text), scan(o.expression), scan(o.file_link);
+            }
+        }
+    return fields;
+}
+
+std::vector<std::unique_ptr<FakeDataSource>> make_datasets(const ReportTemplate& r) {
+    std::vector<std::unique_ptr<FakeDataSource>> out;
+    const auto fields = referenced_fields(r);
+    for (auto it = fields.cbegin(); it != fields.cend(); ++it) {
+        QList<QStringList> records;
+        for (int row = 0; row < 3; ++row) {
+            QStringList values;
+            for (int f = 0; f < it.value().size(); ++f) values.append(QString::number(7891000 + row * 13 + f));
+            records.append(values);
+        }
+        out.push_back(std::make_unique<FakeDataSource>(it.key(), it.value(), records));
+    }
+    return out;
+}
+
+QList<const ReportDataSource*> pointers(const std::vector<std::unique_ptr<FakeDataSource>>& data) {
+    QList<const ReportDataSource*> out;
+    for (const auto& d : data) out.append(d.get());
+    return out;
+}
+
+// Paints a page at 50 dpi on white and tells whether anything was drawn.
+bool page_has_ink(const ReportPages& pages, int page) {
+    const QSizeF mm = pages.page_size_mm(page);
+    QImage image(QSize(int(mm.width() * 50 / 25.4) + 1, int(mm.height() * 50 / 25.4) + 1), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.scale(50 / 25.4, 50 / 25.4);
+    pages.paint_page(painter, page);
+    painter.end();
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixel(x, y) != qRgb(255, 255, 255)) return true;
+    return false;
+}
+
+// What a prepared report shows, as text, for comparing two runs.
+QStringList describe(const PreparedReport& pages) {
+    QStringList out;
+    for (int p = 0; p < pages.page_count(); ++p)
+        for (const PreparedItem& i : pages.pages()[p].items) {
+            QStringList lines;
+            for (const auto& l : i.lines.lines) lines.append(l.text);
+            out.append(QStringLiteral("%1 %2 %3 %4,%5,%6,%7 %8 %9")
+                           .arg(p).arg(int(i.kind)).arg(i.name)
+                           .arg(i.rect.x(), 0, 'f', 2).arg(i.rect.y(), 0, 'f', 2)
+                           .arg(i.rect.width(), 0, 'f', 2).arg(i.rect.height(), 0, 'f', 2)
+                           .arg(lines.join(QLatin1Char('|'))).arg(i.image.isNull() ? 0 : i.image.width()));
+        }
+    return out;
+}
+
+}  // namespace
+
+class TestReportSamples : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void each_template_prepares_and_paints_data();
+    void each_template_prepares_and_paints();
+    void written_template_prepares_the_same_data() { each_template_prepares_and_paints_data(); }
+    void written_template_prepares_the_same();
+    void cleanupTestCase();
+
+private:
+    QStringList table_;
+    int prepared_ = 0;
+    int total_ = 0;
+};
+
+void TestReportSamples::initTestCase() {
+    if (!QDir(samples_dir()).exists()) QSKIP("the shared sample templates are not on this machine");
+}
+
+void TestReportSamples::each_template_prepares_and_paints_data() {
+    QTest::addColumn<QString>("path");
+    const QDir dir(samples_dir());
+    for (const QString& name : dir.entryList({QStringLiteral("*.fr3")}, QDir::Files, QDir::Name))
+        QTest::newRow(qPrintable(name)) << dir.filePath(name);
+}
+
+void TestReportSamples::each_template_prepares_and_paints() {
+    QFETCH(QString, path);
+    ++total_;
+    const QString name = QFileInfo(path).fileName();
+    const Fr3ReadResult read = read_fr3_file(path);
+    if (!read.ok) {
+        table_.append(QStringLiteral("%1 | not read | %2").arg(name, read.error.section(QLatin1Char('\n'), 0, 0)));
+        return;  // refused with a clear text (an inherited template without its parent beside it)
+    }
+    const auto data = make_datasets(read.report);
+    PrepareOptions options;
+    options.base_dir = samples_dir();
+    const PrepareResult result =
+        prepare_report(std::make_shared<const ReportTemplate>(read.report), pointers(data), options);
+    if (!result.pages) {
+        table_.append(QStringLiteral("%1 | not prepared | %2").arg(name, result.error));
+        return;
+    }
+    QVERIFY(result.error.isEmpty());
+    for (int p = 0; p < result.pages->page_count(); ++p)
+        QVERIFY2(page_has_ink(*result.pages, p), qPrintable(QStringLiteral("page %1 is blank").arg(p + 1)));
+    ++prepared_;
+    table_.append(QStringLiteral("%1 | %2 page(s) | %3 warning(s): %4")
+                      .arg(name).arg(result.pages->page_count()).arg(result.warnings.size())
+                      .arg(result.warnings.mid(0, 3).join(QStringLiteral("; "))));
+}
+
+void TestReportSamples::written_template_prepares_the_same() {
+    QFETCH(QString, path);
+    const Fr3ReadResult first = read_fr3_file(path);
+    if (!first.ok) return;
+    const Fr3ReadResult second = read_fr3_bytes(write_fr3_bytes(first.report));
+    QVERIFY2(second.ok, qPrintable(second.error));
+    QCOMPARE(second.report, first.report);
+    const auto data = make_datasets(first.report);
+    PrepareOptions options;
+    options.now = QDateTime(QDate(2024, 5, 17), QTime(9, 30));
+    const PrepareResult a = prepare_report(std::make_shared<const ReportTemplate>(first.report), pointers(data), options);
+    const PrepareResult b = prepare_report(std::make_shared<const ReportTemplate>(second.report), pointers(data), options);
+    QCOMPARE(b.error, a.error);
+    QCOMPARE(bool(b.pages), bool(a.pages));
+    if (a.pages) QCOMPARE(describe(*b.pages), describe(*a.pages));
+}
+
+void TestReportSamples::cleanupTestCase() {
+    if (total_ == 0) return;
+    qInfo().noquote() << "\nSample templates (" << prepared_ << "of" << total_ << "prepared and painted):\n"
+                      << table_.join(QLatin1Char('\n'));
+    QVERIFY2(prepared_ * 3 >= total_, "fewer than a third of the sample templates prepare");
+}
+
+QTEST_MAIN(TestReportSamples)
+#include "test_report_samples.moc"
