@@ -294,14 +294,35 @@ const Picture kPictures[] = {
     {"thread", draw_thread},
 };
 
+// The smallest rectangle holding every pixel that is not white.
+QRect drawn_area(const QImage& image) {
+    QRect area;
+    for (int y = 0; y < image.height(); ++y) {
+        const QRgb* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            if ((line[x] & 0xFFFFFF) != 0xFFFFFF) area |= QRect(x, y, 1, 1);
+    }
+    return area;
+}
+
+// The drawing moved to the middle of the square, so a report's picture box shows it centred.
+QImage centred(const QImage& image) {
+    const QRect area = drawn_area(image);
+    QImage out(image.size(), image.format());
+    out.fill(Qt::white);
+    QPainter painter(&out);
+    painter.drawImage(QPoint((kSize - area.width()) / 2, (kSize - area.height()) / 2), image, area);
+    return out;
+}
+
 bool write_picture(const Picture& picture, const QDir& folder) {
-    QImage image(kSize, kSize, QImage::Format_ARGB32);
+    QImage image(kSize, kSize, QImage::Format_RGB32);
     image.fill(Qt::white);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
     picture.draw(painter);
     painter.end();
-    return image.save(folder.filePath(QString::fromLatin1(picture.name) + ".png"), "PNG");
+    return centred(image).save(folder.filePath(QString::fromLatin1(picture.name) + ".png"), "PNG");
 }
 
 }  // namespace
