@@ -84,7 +84,7 @@ void ReportRun::fill_memo(PreparedItem& item, const ReportObject& o) {
     const RichText rich = o.allow_html_tags ? parse_html_tags(item.text) : RichText{item.text, {}};
     const int quarter = int(std::lround(o.rotation / 90.0)) & 3;
     const double box_width = (quarter == 1 || quarter == 3) ? item.rect.height() : item.rect.width();
-    item.lines = layout_memo_text(rich, item.font, box_width - 2 * o.gap_x, o.word_wrap || false, o.line_spacing);
+    item.lines = layout_memo_text(rich, item.font, box_width - 2 * o.gap_x, o.word_wrap, o.line_spacing);
     if (o.auto_width && quarter == 0) item.rect.setWidth(item.lines.widest_line + 2 * o.gap_x + 1);
 }
 

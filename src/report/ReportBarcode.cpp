@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QPainter>
+#include <QRegularExpression>
 #include <memory>
 #include <zint.h>
 
@@ -31,11 +32,17 @@ Symbology symbology_of(const QString& bar_type, const QString& data) {
         {"bccodepdf417", {BARCODE_PDF417, true}},              {"bccodeaztec", {BARCODE_AZTEC, true}},
         {"bccodemaxicode", {BARCODE_MAXICODE, true}},
     };
-    Symbology s = table.value(bar_type.toLower(), {BARCODE_CODE128, false});
-    // A full EAN-13 / UPC-A number already carries its check digit.
-    if (s.zint == BARCODE_EANX && data.size() == 13) s.zint = BARCODE_EANX_CHK;
-    if (s.zint == BARCODE_UPCA && data.size() == 12) s.zint = BARCODE_UPCA_CHK;
-    return s;
+    return table.value(bar_type.toLower(), {BARCODE_CODE128, false});
+}
+
+// EAN and UPC numbers given with their check digit: the digit is computed anew from the others,
+// so a wrong one in the data still gives a readable symbol of the same number.
+QString without_check_digit(int symbology, const QString& data) {
+    static const QRegularExpression digits(QStringLiteral("^\\d+$"));
+    if (!digits.match(data).hasMatch()) return data;
+    if (symbology == BARCODE_EANX && (data.size() == 13 || data.size() == 8)) return data.left(data.size() - 1);
+    if (symbology == BARCODE_UPCA && data.size() == 12) return data.left(11);
+    return data;
 }
 
 struct SymbolDeleter {
@@ -60,7 +67,7 @@ BarcodeSymbol encode_barcode(const QString& bar_type, const QString& data) {
     symbol->symbology = symbology.zint;
     symbol->show_hrt = 0;  // the object draws its own text with its own font
     symbol->input_mode = UNICODE_MODE;
-    const QByteArray utf8 = data.toUtf8();
+    const QByteArray utf8 = without_check_digit(symbology.zint, data).toUtf8();
     int rc = ZBarcode_Encode(symbol.get(), reinterpret_cast<const unsigned char*>(utf8.constData()), int(utf8.size()));
     if (rc < ZINT_ERROR) rc = ZBarcode_Buffer_Vector(symbol.get(), 0);
     if (rc >= ZINT_ERROR || !symbol->vector) {

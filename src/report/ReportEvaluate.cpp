@@ -68,6 +68,14 @@ const QHash<QString, std::pair<int, Function>>& functions() {
         {"SQRT", {1, [](const Args& a) { return num(std::sqrt(std::max(0.0, number_of(a, 0)))); }}},
         {"CHR", {1, [](const Args& a) { return txt(QString(QChar(char16_t(number_of(a, 0))))); }}},
         {"ORD", {1, [](const Args& a) { const QString s = text_of(a, 0); return num(s.isEmpty() ? 0 : s[0].unicode()); }}},
+        {"ENCODEDATE", {3, [](const Args& a) {
+             const QDate d(int(number_of(a, 0)), int(number_of(a, 1)), int(number_of(a, 2)));
+             return d.isValid() ? ReportValue::of_date_time(QDateTime(d, QTime(0, 0)), true) : ReportValue{};
+         }}},
+        {"ENCODETIME", {3, [](const Args& a) {
+             const QTime t(int(number_of(a, 0)), int(number_of(a, 1)), int(number_of(a, 2)));
+             return t.isValid() ? ReportValue::of_date_time(QDateTime(QDate(1899, 12, 30), t), false, true) : ReportValue{};
+         }}},
         {"MIN", {2, [](const Args& a) { return num(std::min(number_of(a, 0), number_of(a, 1))); }}},
         {"MAX", {2, [](const Args& a) { return num(std::max(number_of(a, 0), number_of(a, 1))); }}},
     };

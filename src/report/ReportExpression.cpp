@@ -29,8 +29,12 @@ public:
             skip_space();
             if (i_ >= s_.size()) break;
             Token t;
+            const int start = i_;
             if (!next(t)) {
-                error = QStringLiteral("unexpected character '%1' at position %2").arg(s_[i_]).arg(i_ + 1);
+                const QChar c = s_[start];
+                error = c == u'\'' || c == u'"'
+                            ? QStringLiteral("the text starting at position %1 is not closed").arg(start + 1)
+                            : QStringLiteral("unexpected character '%1' at position %2").arg(c).arg(start + 1);
                 return false;
             }
             out.push_back(t);

@@ -270,8 +270,7 @@ int ReportRun::rows_of(const ReportBand& band, const ReportDataSource*& ds) {
     return band.row_count > 0 ? std::min(n, band.row_count) : n;
 }
 
-bool ReportRun::check_groups(const DataNode& node, int record, int& opened_from) {
-    Q_UNUSED(record);
+bool ReportRun::check_groups(const DataNode& node, int& opened_from) {
     opened_from = -1;
     for (int g = 0; g < node.groups.size(); ++g) {
         const ReportBand* header = node.groups[g].header;
@@ -308,7 +307,7 @@ void ReportRun::run_data(const DataNode& node) {
         if (ds) current_record_[ds] = r;
         if (!node.band->filter.trimmed().isEmpty() && !eval(node.band->filter, node.band->name).to_bool()) continue;
         int opened_from = -1;
-        if (check_groups(node, r, opened_from)) {
+        if (check_groups(node, opened_from)) {
             if (printed > 0) close_groups(node, opened_from, last_record);
             for (int g = opened_from; g < node.groups.size(); ++g) {
                 const ReportBand* header = node.groups[g].header;

@@ -79,7 +79,9 @@ private:
     void finish_page(bool last);
     void new_page();
     void run_data(const DataNode& node);
-    bool check_groups(const DataNode& node, int record, int& opened_from);
+    // Evaluates the group conditions for the current record; `opened_from` is the outermost group
+    // that starts here (-1: none).
+    bool check_groups(const DataNode& node, int& opened_from);
     void close_groups(const DataNode& node, int from, int record);
     void show_band(const ReportBand* band, int depth = 0);
     void place(LaidOutBand band);

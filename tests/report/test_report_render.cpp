@@ -124,6 +124,7 @@ void TestReportRender::barcodes_draw_bars_or_nothing() {
         "<TfrxBarCodeView Name=\"Code\" Left=\"0\" Top=\"0\" Width=\"200\" Height=\"60\" BarType=\"bcCode128\" "
         "Expression=\"&#60;Tool Table.&#34;Tool&#34;&#62;\" ShowText=\"True\"/>"
         "<TfrxBarCodeView Name=\"Bad\" Left=\"300\" Top=\"0\" Width=\"200\" Height=\"60\" BarType=\"bcCodeEAN13\" Text=\"ABC\"/>"
+        "<TfrxBarCodeView Name=\"Ean\" Left=\"300\" Top=\"80\" Width=\"120\" Height=\"50\" BarType=\"bcCodeEAN13\" Text=\"4006381333932\"/>"
         "<TfrxBarcode2DView Name=\"QR\" Left=\"0\" Top=\"80\" Width=\"100\" Height=\"100\" Text=\"[Tool Table.&#34;Tool&#34;]\"/>")),
         {&data});
     QVERIFY2(r.pages, qPrintable(r.error));
@@ -133,6 +134,7 @@ void TestReportRender::barcodes_draw_bars_or_nothing() {
     const PreparedItem bad = find_name(*r.pages, "Bad").first().item;
     QVERIFY(bad.barcode && !bad.barcode->ok);
     QVERIFY(r.warnings.join(' ').contains("Bad"));
+    QVERIFY(find_name(*r.pages, "Ean").first().item.barcode->ok);  // a wrong check digit is computed anew
     const PreparedItem qr = find_name(*r.pages, "QR").first().item;
     QVERIFY(qr.barcode && qr.barcode->ok && qr.barcode->two_dimensional);
     const QImage image = render(*r.pages, 0, 200);

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QImage>
 #include <QPainter>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QtTest>
 #include <memory>
@@ -109,6 +110,8 @@ private slots:
     void each_template_prepares_and_paints();
     void written_template_prepares_the_same_data() { each_template_prepares_and_paints_data(); }
     void written_template_prepares_the_same();
+    void damaged_templates_never_crash_data() { each_template_prepares_and_paints_data(); }
+    void damaged_templates_never_crash();
     void cleanupTestCase();
 
 private:
@@ -170,6 +173,42 @@ void TestReportSamples::written_template_prepares_the_same() {
     QCOMPARE(b.error, a.error);
     QCOMPARE(bool(b.pages), bool(a.pages));
     if (a.pages) QCOMPARE(describe(*b.pages), describe(*a.pages));
+}
+
+// Damaged copies of a template (bytes changed, cut off, parts doubled or dropped) are refused with a
+// message or prepared and painted; nothing may crash or hang.
+void TestReportSamples::damaged_templates_never_crash() {
+    QFETCH(QString, path);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray original = file.readAll();
+    QRandomGenerator random(quint32(qHash(QFileInfo(path).fileName())));
+    for (int round = 0; round < 30; ++round) {
+        QByteArray bytes = original;
+        const int at = random.bounded(int(bytes.size()));
+        const int length = random.bounded(1, 200);
+        switch (round % 4) {
+        case 0:
+            for (int k = 0; k < 8; ++k) bytes[random.bounded(int(bytes.size()))] = char(random.bounded(256));
+            break;
+        case 1: bytes.truncate(at); break;
+        case 2: bytes.insert(at, bytes.mid(random.bounded(int(bytes.size())), length)); break;
+        default: bytes.remove(at, length); break;
+        }
+        const Fr3ReadResult read = read_fr3_bytes(bytes);
+        if (!read.ok) {
+            QVERIFY(!read.error.isEmpty());
+            continue;
+        }
+        const auto data = make_datasets(read.report);
+        const PrepareResult result =
+            prepare_report(std::make_shared<const ReportTemplate>(read.report), pointers(data), PrepareOptions{});
+        if (!result.pages) continue;
+        QImage image(60, 80, QImage::Format_RGB32);
+        QPainter painter(&image);
+        painter.scale(0.25, 0.25);
+        result.pages->paint_page(painter, 0);
+    }
 }
 
 void TestReportSamples::cleanupTestCase() {

@@ -74,6 +74,7 @@ void TestReportValues::expressions_data() {
     QTest::newRow("FormatFloat") << "FormatFloat('#,##0.00', 1234.5)" << "1,234.50";
     QTest::newRow("FormatMaskText") << "FormatMaskText('99.999-999;0;_', '12345678')" << "12.345-678";
     QTest::newRow("Round") << "Round(2.6)" << "3";
+    QTest::newRow("EncodeDate and FormatDateTime") << "FormatDateTime('yyyy-mm-dd', EncodeDate(2024, 2, 29))" << "2024-02-29";
     QTest::newRow("SUM goes to the aggregate") << "SUM(<Tool Table.\"Speed\">, MasterData1, 2)" << "SUM:MasterData1";
     QTest::newRow("COUNT without band") << "COUNT()" << "COUNT:";
     QTest::newRow("MIN of two numbers is a function") << "MIN(4, 2)" << "2";
