@@ -295,6 +295,15 @@ void ReportRun::close_groups(const DataNode& node, int from, int record) {
     if (ds) current_record_[ds] = keep;
 }
 
+// A master record whose detail bands have nothing to print is left out, unless the band asks
+// to be printed all the same.
+bool ReportRun::details_have_rows(const DataNode& node) {
+    const ReportDataSource* ds = nullptr;
+    for (const DataNode& detail : node.details)
+        if (rows_of(*detail.band, ds) > 0) return true;
+    return false;
+}
+
 void ReportRun::run_data(const DataNode& node) {
     const ReportDataSource* ds = nullptr;
     const int rows = rows_of(*node.band, ds);
@@ -306,6 +315,7 @@ void ReportRun::run_data(const DataNode& node) {
     for (int r = 0; r < rows; ++r) {
         if (ds) current_record_[ds] = r;
         if (!node.band->filter.trimmed().isEmpty() && !eval(node.band->filter, node.band->name).to_bool()) continue;
+        if (!node.details.empty() && !node.band->print_if_detail_empty && !details_have_rows(node)) continue;
         int opened_from = -1;
         if (check_groups(node, opened_from)) {
             if (printed > 0) close_groups(node, opened_from, last_record);

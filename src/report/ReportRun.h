@@ -79,6 +79,7 @@ private:
     void finish_page(bool last);
     void new_page();
     void run_data(const DataNode& node);
+    bool details_have_rows(const DataNode& node);
     // Evaluates the group conditions for the current record; `opened_from` is the outermost group
     // that starts here (-1: none).
     bool check_groups(const DataNode& node, int& opened_from);

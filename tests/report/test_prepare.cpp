@@ -53,6 +53,8 @@ private slots:
     void stretched_memo_grows_its_band_and_shifts_objects_below();
     void memo_in_a_band_that_does_not_stretch_keeps_its_height();
     void band_taller_than_a_page_is_split_line_by_line();
+    void detail_bands_print_under_each_master_record_data();
+    void detail_bands_print_under_each_master_record();
     void groups_and_aggregates();
     void system_values();
     void unknown_dataset_or_field_prints_empty();
@@ -194,6 +196,35 @@ void TestPrepare::band_taller_than_a_page_is_split_line_by_line() {
     QCOMPARE(parts[0].item.lines.lines.size(), 40);
     QCOMPARE(printed, long_list);
     QCOMPARE(find_text(p, "Head").size(), p.page_count());
+}
+
+void TestPrepare::detail_bands_print_under_each_master_record_data() {
+    QTest::addColumn<int>("tool_count");
+    QTest::addColumn<QByteArray>("master_attributes");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("details under each master record") << 2 << QByteArray()
+                                                      << QStringList{"M a", "D T1", "D T2", "M b", "D T1", "D T2"};
+    QTest::newRow("master left out when its details are empty") << 0 << QByteArray() << QStringList{};
+    QTest::newRow("master printed without details when asked")
+        << 0 << QByteArray("PrintIfDetailEmpty=\"True\"") << QStringList{"M a", "M b"};
+}
+
+void TestPrepare::detail_bands_print_under_each_master_record() {
+    QFETCH(int, tool_count);
+    QFETCH(QByteArray, master_attributes);
+    QFETCH(QStringList, expected);
+    FakeDataSource single(QStringLiteral("Single Table"), {"Name"}, {{"a"}, {"b"}});
+    FakeDataSource data = tools(tool_count);
+    const PrepareResult r = prepare(
+        one_page(band("TfrxMasterData", "MasterData1", 0, 20, memo("M", 0, 0, 300, 18, "M [Single Table.&#34;Name&#34;]"),
+                      "DataSetName=\"Single Table\" " + master_attributes) +
+                 band("TfrxDetailData", "DetailData1", 30, 20, memo("D", 0, 0, 300, 18, "D " + tool_field("Tool")),
+                      "DataSetName=\"Tool Table\"")),
+        {&single, &data});
+    QVERIFY2(r.pages, qPrintable(r.error));
+    QStringList texts;
+    for (const PreparedItem& i : r.pages->pages()[0].items) texts.append(i.text);
+    QCOMPARE(texts, expected);
 }
 
 void TestPrepare::groups_and_aggregates() {

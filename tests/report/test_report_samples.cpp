@@ -7,6 +7,7 @@
 #include "report/ReportEngine.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QPainter>
 #include <QRandomGenerator>
@@ -110,6 +111,8 @@ private slots:
     void each_template_prepares_and_paints();
     void written_template_prepares_the_same_data() { each_template_prepares_and_paints_data(); }
     void written_template_prepares_the_same();
+    void program_templates_prepare_data();
+    void program_templates_prepare();
     void damaged_templates_never_crash_data() { each_template_prepares_and_paints_data(); }
     void damaged_templates_never_crash();
     void cleanupTestCase();
@@ -173,6 +176,48 @@ void TestReportSamples::written_template_prepares_the_same() {
     QCOMPARE(b.error, a.error);
     QCOMPARE(bool(b.pages), bool(a.pages));
     if (a.pages) QCOMPARE(describe(*b.pages), describe(*a.pages));
+}
+
+void TestReportSamples::program_templates_prepare_data() {
+    QTest::addColumn<QString>("path");
+    const QDir dir(QStringLiteral(QURLEX_SOURCE_DIR) + QStringLiteral("/data/folder"));
+    const QStringList names = dir.entryList({QStringLiteral("*.fr3")}, QDir::Files, QDir::Name);
+    if (names.isEmpty()) QSKIP("the program's sample templates are not there");
+    for (const QString& name : names) QTest::newRow(qPrintable(name)) << dir.filePath(name);
+}
+
+// The set-up sheets that come with the program, with the three datasets as a run fills them:
+// every name they use is known, and 200 tools prepare well within the time a user waits.
+void TestReportSamples::program_templates_prepare() {
+    QFETCH(QString, path);
+    const Fr3ReadResult read = read_fr3_file(path);
+    QVERIFY2(read.ok, qPrintable(read.error));
+    const auto fields = referenced_fields(read.report);
+    QVERIFY(fields.contains(QStringLiteral("Tool Table")));
+    std::vector<std::unique_ptr<FakeDataSource>> data;
+    for (auto it = fields.cbegin(); it != fields.cend(); ++it) {
+        const bool tools = it.key() == QLatin1String("Tool Table");
+        data.push_back(std::make_unique<FakeDataSource>(it.key(), it.value()));
+        for (int row = 0; row < (tools ? 200 : 1); ++row) {
+            QStringList values;
+            for (const QString& f : it.value()) values.append(QStringLiteral("%1 %2\r\nline two").arg(f).arg(row + 1));
+            data.back()->add(values);
+        }
+    }
+    QElapsedTimer timer;
+    timer.start();
+    const PrepareResult result =
+        prepare_report(std::make_shared<const ReportTemplate>(read.report), pointers(data), PrepareOptions{});
+    const qint64 ms = timer.elapsed();
+    QVERIFY2(result.pages, qPrintable(result.error));
+    QVERIFY2(result.warnings.isEmpty(), qPrintable(result.warnings.join("; ")));
+    QVERIFY2(ms < 1000, qPrintable(QStringLiteral("%1 ms").arg(ms)));
+    QVERIFY(result.pages->page_count() > 10);
+    for (int p = 0; p < result.pages->page_count(); ++p) QVERIFY(page_has_ink(*result.pages, p));
+    int tool_rows = 0;
+    for (const auto& page : result.pages->pages())
+        for (const PreparedItem& i : page.items) tool_rows += i.text.startsWith(QLatin1String("Description ")) ? 1 : 0;
+    QCOMPARE(tool_rows, 200);
 }
 
 // Damaged copies of a template (bytes changed, cut off, parts doubled or dropped) are refused with a
