@@ -81,13 +81,20 @@ qsizetype xml_start(const QString& text) {
     return inherited < 0 ? report : std::min(report, inherited);
 }
 
-Fr3Element read_element(QXmlStreamReader& xml) {
+// Real templates nest five or six levels; far deeper nesting is damage (and would exhaust the stack).
+constexpr int max_depth = 64;
+
+Fr3Element read_element(QXmlStreamReader& xml, int depth = 0) {
     Fr3Element e;
     e.tag = xml.name().toString();
     const auto attributes = xml.attributes();
     e.attributes.reserve(attributes.size());
     for (const auto& a : attributes) e.attributes.append({a.qualifiedName().toString(), a.value().toString()});
-    while (xml.readNextStartElement()) e.children.append(read_element(xml));
+    if (depth >= max_depth) {
+        xml.raiseError(QStringLiteral("elements are nested too deeply"));
+        return e;
+    }
+    while (xml.readNextStartElement()) e.children.append(read_element(xml, depth + 1));
     return e;
 }
 

@@ -13,6 +13,7 @@ namespace qurlex::report {
 namespace {
 
 constexpr int max_pages = 20000;
+constexpr int max_copies = 10000;  // a band printed more often without data comes from a damaged template
 constexpr double epsilon = 0.01;
 
 int data_level(BandKind kind) {
@@ -264,7 +265,7 @@ int ReportRun::rows_of(const ReportBand& band, const ReportDataSource*& ds) {
     ds = nullptr;
     const QString name = effective_dataset_name(band.dataset_name, band.dataset);
     if (!name.isEmpty()) ds = dataset(name);
-    if (!ds) return std::max(0, band.row_count);  // no data: RowCount copies, if any
+    if (!ds) return std::clamp(band.row_count, 0, max_copies);  // no data: RowCount copies, if any
     if (!ds->is_open()) return 0;
     const int n = ds->record_count();
     return band.row_count > 0 ? std::min(n, band.row_count) : n;

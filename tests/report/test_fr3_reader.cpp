@@ -118,6 +118,8 @@ void TestFr3Reader::files_that_are_no_template_are_refused_data() {
     QTest::newRow("cut off in the middle") << wrap_page("<TfrxMasterData Name=\"M\">").left(150)
                                            << QStringLiteral("cannot be read");
     QTest::newRow("empty file") << QByteArray() << QStringLiteral("holds no report XML");
+    QTest::newRow("elements nested without end") << "<TfrxReport>" + QByteArray("<a>").repeated(100000)
+                                                 << QStringLiteral("nested too deeply");
 }
 
 void TestFr3Reader::files_that_are_no_template_are_refused() {

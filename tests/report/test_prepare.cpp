@@ -55,6 +55,7 @@ private slots:
     void band_taller_than_a_page_is_split_line_by_line();
     void detail_bands_print_under_each_master_record_data();
     void detail_bands_print_under_each_master_record();
+    void band_without_data_prints_row_count_copies();
     void groups_and_aggregates();
     void system_values();
     void unknown_dataset_or_field_prints_empty();
@@ -225,6 +226,18 @@ void TestPrepare::detail_bands_print_under_each_master_record() {
     QStringList texts;
     for (const PreparedItem& i : r.pages->pages()[0].items) texts.append(i.text);
     QCOMPARE(texts, expected);
+}
+
+void TestPrepare::band_without_data_prints_row_count_copies() {
+    const PrepareResult r = prepare(one_page(
+        band("TfrxMasterData", "Three", 0, 20, memo("C", 0, 0, 300, 18, "copy [Line#]"), "RowCount=\"3\"") +
+        band("TfrxMasterData", "Endless", 30, 0, memo("E", 0, 0, 10, 0, "e"), "RowCount=\"2000000000\"") +
+        band("TfrxMasterData", "None", 60, 20, memo("N", 0, 0, 300, 18, "n"))));
+    QVERIFY2(r.pages, qPrintable(r.error));
+    QCOMPARE(find_text(*r.pages, "copy 3").size(), 1);
+    QCOMPARE(find_name(*r.pages, "C").size(), 3);
+    QCOMPARE(find_name(*r.pages, "E").size(), 10000);  // a damaged count is capped, never a hang
+    QVERIFY(find_name(*r.pages, "N").isEmpty());
 }
 
 void TestPrepare::groups_and_aggregates() {
