@@ -1,0 +1,115 @@
+#pragma once
+// The tool-sequence preview and what every rule preview shares: the rules as the window's
+// controls hold them, the colouring routines on the memo's highlight layer, and the dispatcher
+// do_editor that picks a tab's preview.
+//
+// highlight_editor_tools_section finds the tool sequences of the test text with the Config
+// tab's rules and shades them, alternating two colours; inside each, highlight_editor_tools_item
+// colours what the tool item on the Tools tab extracts. It mirrors the tool pass on the memo's
+// lines, with three intended differences: "Skip everything after M30" applies, the search for
+// the next start line begins on the end line itself, and a start line without an end line after
+// it is only marked. Lines and columns are 0-based; colour ranges are inclusive and clipped to
+// the line. No preview changes any data.
+
+#include "extraction/PreviewMatching.h"
+#include "store/FormatViews.h"
+
+#include <QByteArrayView>
+#include <QtGlobal>
+
+namespace qurlex {
+
+class HighlightLayer;
+class MemoText;
+class SinglePreview;
+
+// What the previews read of the format window, as its controls stand.
+class PreviewInputs {
+public:
+    virtual ~PreviewInputs() = default;
+    virtual FormatConfigControls config_controls() const = 0;
+    virtual ItemControls item_controls(ItemKind kind) const = 0;
+    virtual int current_tab() const = 0;  // 0 Tools, 1 Items, 2 Lists, 3 Config
+    virtual void sql_wait(bool wait) = 0;  // the hour-glass cursor on or off
+};
+
+// The memo as the previews write it: its lines and the highlight codes.
+class PreviewColouring {
+public:
+    explicit PreviewColouring(HighlightLayer& layer) : layer_(layer) {}
+
+    // A fresh highlight list, every character uncoloured.
+    void clear_highlight();
+    // Every character of one line, or of lines from..to, in colour.
+    void highlight_line(int line, quint32 colour);
+    void highlight_tool_section(int from, int to, quint32 colour);
+    // Columns from..to of one line in colour.
+    void highlight_in_line(int line, int from, int to, quint32 colour);
+    // The memo's lines as they are now.
+    const MemoText& lines();
+    // Ends a preview: caret to the start of the text, nothing selected, the memo repainted.
+    // The view does not scroll, so typing a rule leaves the text where the user looks at it.
+    void finish();
+    // Repaints the whole memo.
+    void invalidate();
+
+private:
+    HighlightLayer& layer_;
+};
+
+// Shows the hour-glass for its lifetime, so every way out of a preview removes it.
+class WaitCursor {
+public:
+    explicit WaitCursor(PreviewInputs& inputs) : inputs_(inputs) { inputs_.sql_wait(true); }
+    ~WaitCursor() { inputs_.sql_wait(false); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+
+private:
+    PreviewInputs& inputs_;
+};
+
+// A rule field as the previews use it: whether its control holds text, and its alternatives.
+struct PreviewRule {
+    explicit PreviewRule(const QString& text);
+    bool given = false;
+    value_list_type items;
+    // 0-based position of the first matching alternative, -1 for none; len its length.
+    qsizetype pos(QByteArrayView line, qsizetype& len) const { return pos_item(items, line, len); }
+    bool found_in(QByteArrayView line) const;
+};
+
+class ToolPreview {
+public:
+    ToolPreview(PreviewColouring& colouring, PreviewInputs& inputs) : colour_(colouring), inputs_(inputs) {}
+
+    // Shades every tool sequence of the test text, and on the Tools tab colours the tool item
+    // inside each. Sets tool_start_line and tool_end_line. Nothing while editor_inactive.
+    void highlight_editor_tools_section();
+    // Colours the Tools tab's item inside lines tool_start_line..tool_end_line.
+    void highlight_editor_tools_item();
+
+private:
+    struct ItemRules;
+    struct SectionRules;
+    int find_start_line(const SectionRules& rules, int from);
+    int find_end_line(const SectionRules& rules, int start);
+    void colour_item_lines(const ItemRules& item);
+    bool colour_item_line(const ItemRules& item, int row, QByteArrayView line, qsizetype p, qsizetype pe,
+                          qsizetype len_e);
+
+    PreviewColouring& colour_;
+    PreviewInputs& inputs_;
+};
+
+// A start text at column p (len_s long) standing before an end text at column e (len_e long) on
+// a line: the value between them in the value colour, with the start and end texts in it when
+// they are included, and in the delimiter colour when they are not.
+void colour_between(PreviewColouring& colouring, int line, int p, int len_s, int e, int len_e,
+                    bool include_start, bool include_end);
+
+// Rebuilds the highlight list, then colours the preview of a tab: 0 Tools and 3 Config the tool
+// sequences, 1 Items the single item, 2 Lists the list item; any other tab nothing more.
+void do_editor(int tab, PreviewColouring& colouring, ToolPreview& tools, SinglePreview& items);
+
+}  // namespace qurlex

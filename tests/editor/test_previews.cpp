@@ -1,0 +1,706 @@
+// The memo's highlight layer and the rule previews: the code strings each preview writes for the
+// rules' edge cases, what the memo then paints, and the previews wired into a format window.
+
+#include "FormRig.h"
+#include "PreviewRig.h"
+
+#include <QLineEdit>
+#include <QTabWidget>
+#include <QtTest>
+
+using namespace qurlex;
+using namespace qurlex::test;
+namespace hc = qurlex::highlight_colour;
+
+namespace {
+
+constexpr QRgb kBackground = 0xFF1E1E1E;  // the memo's paper
+
+// Tool sequences from "N1" to "N9" around the line under test, so a tool item is previewed on
+// a line of its own inside a sequence shaded in the first colour ('6').
+QStringList in_sequence(const QString& line)
+{
+    return {QStringLiteral("N1"), line, QStringLiteral("N9")};
+}
+
+// The nearest preview colour to a character's ink, or 0 when it is far from all of them.
+QRgb colour_class(QRgb ink)
+{
+    QRgb best = 0;
+    int best_distance = 120;
+    for (QRgb c : {hc::white, hc::value, hc::delimiter, hc::shade_first, hc::shade_second}) {
+        const int d = qAbs(qRed(c) - qRed(ink)) + qAbs(qGreen(c) - qGreen(ink)) + qAbs(qBlue(c) - qBlue(ink));
+        if (d < best_distance) {
+            best_distance = d;
+            best = c;
+        }
+    }
+    return best;
+}
+
+struct Painted {
+    QImage image;
+    const NcMemo* memo;
+    QRgb ink(int line, int column) const { return ink_of(image, character_cell(*memo, line, column), kBackground); }
+    QRgb colour(int line, int column) const { return colour_class(ink(line, column)); }
+    bool holds(int line, int column, QRgb exact) const
+    {
+        return cell_holds(image, character_cell(*memo, line, column), exact);
+    }
+};
+
+Painted paint(PreviewRig& rig)
+{
+    return Painted{rig.memo.viewport()->grab().toImage(), &rig.memo};
+}
+
+void show_memo(PreviewRig& rig)
+{
+    // No caret in the pictures: it would be taken for a character's ink.
+    rig.memo.SendScintilla(QsciScintillaBase::SCI_SETCARETSTYLE, QsciScintillaBase::CARETSTYLE_INVISIBLE);
+    rig.memo.show();
+    if (!QTest::qWaitForWindowExposed(&rig.memo))
+        qFatal("memo not exposed");
+}
+
+}  // namespace
+
+class TestPreviews : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir home_;
+
+private slots:
+    void initTestCase() { qputenv("HOME", home_.path().toLocal8Bit()); }
+    void init() { reset_program_state(); }
+    void cleanup() { reset_program_state(); }
+
+    // ---- Highlight list ----------------------------------------------------------------------
+
+    void init_gives_every_character_code_0()
+    {
+        PreviewRig rig;
+        rig.load({"G0 X1", "", "T12"});
+        QCOMPARE(rig.codes(), (QStringList{"00000", "", "000"}));
+        for (int line = 0; line < 3; ++line) {
+            QVERIFY(rig.layer.all_one_color(line));
+            QCOMPARE(rig.layer.get_color(0, line), hc::white);
+        }
+    }
+
+    void set_chars_clips_to_the_code_string_data()
+    {
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("to");
+        QTest::addColumn<quint32>("colour");
+        QTest::addColumn<QString>("codes");
+        QTest::newRow("to before from changes nothing") << 5 << 4 << hc::value << "00000";
+        QTest::newRow("columns past the end are skipped") << 2 << 100 << hc::value << "00111";
+        QTest::newRow("negative columns are skipped") << -3 << 1 << hc::delimiter << "44000";
+        QTest::newRow("range wholly past the end") << 7 << 9 << hc::value << "00000";
+        QTest::newRow("one column") << 0 << 0 << hc::shade_first << "60000";
+        QTest::newRow("unknown colour stored as 0") << 0 << 4 << quint32(0xFF000000) << "00000";
+    }
+    void set_chars_clips_to_the_code_string()
+    {
+        QFETCH(int, from);
+        QFETCH(int, to);
+        QFETCH(quint32, colour);
+        QFETCH(QString, codes);
+        PreviewRig rig;
+        rig.load({"ABCDE"});
+        rig.layer.SetHighLightArrayLines(0, 0, hc::value);
+        rig.layer.InitHighLightArray();
+        rig.layer.SetHighLightArrayChar(0, from, to, colour);
+        QCOMPARE(rig.codes(), QStringList{codes});
+    }
+
+    void set_lines_keeps_lengths_and_skips_missing_lines()
+    {
+        PreviewRig rig;
+        rig.load({"A", "BC", "", "ABCDEFGH"});
+        rig.layer.SetHighLightArrayLines(3, 3, hc::shade_second);
+        QCOMPARE(rig.codes(), (QStringList{"0", "00", "", "55555555"}));
+        QVERIFY(rig.layer.all_one_color(3));
+        rig.layer.SetHighLightArrayLines(2, 1, hc::value);    // to before from
+        rig.layer.SetHighLightArrayLines(-5, -1, hc::value);  // before the first line
+        rig.layer.SetHighLightArrayLines(4, 90, hc::value);   // after the last line
+        rig.layer.SetHighLightArrayChar(9, 0, 3, hc::value);
+        rig.layer.SetHighLightArrayChar(-1, 0, 3, hc::value);
+        QCOMPARE(rig.codes(), (QStringList{"0", "00", "", "55555555"}));
+        rig.layer.SetHighLightArrayLines(-2, 1, hc::delimiter);  // clipped to the list
+        QCOMPARE(rig.codes(), (QStringList{"4", "44", "", "55555555"}));
+    }
+
+    void get_color_char_data()
+    {
+        QTest::addColumn<quint32>("colour");
+        QTest::addColumn<char>("code");
+        QTest::newRow("value colour") << quint32(0xFFFF1C3A) << '1';
+        QTest::newRow("green") << quint32(0xFF00FF00) << '2';
+        QTest::newRow("yellow") << quint32(0xFFFFFF00) << '3';
+        QTest::newRow("delimiter colour") << quint32(0xFFFFF550) << '4';
+        QTest::newRow("second shade") << quint32(0xFF02E590) << '5';
+        QTest::newRow("first shade") << quint32(0xFF0DF019) << '6';
+        QTest::newRow("black is uncoloured") << quint32(0xFF000000) << '0';
+        QTest::newRow("white is uncoloured") << quint32(0xFFFFFFFF) << '0';
+        QTest::newRow("another alpha is another colour") << quint32(0x80FF1C3A) << '0';
+    }
+    void get_color_char()
+    {
+        QFETCH(quint32, colour);
+        QFETCH(char, code);
+        QCOMPARE(qurlex::get_color_char(colour), code);
+        if (code != '0')
+            QCOMPARE(color_of_code(code), colour);
+    }
+
+    void get_color_and_all_one_color_on_mixed_and_missing_lines()
+    {
+        PreviewRig rig;
+        rig.load({"T12 M6", ""});
+        rig.layer.SetHighLightArrayChar(0, 1, 2, hc::value);
+        QCOMPARE(rig.layer.get_color(0, 0), hc::white);
+        QCOMPARE(rig.layer.get_color(1, 0), hc::value);
+        QCOMPARE(rig.layer.get_color(6, 0), hc::white);   // past the code string
+        QCOMPARE(rig.layer.get_color(-1, 0), hc::white);
+        QCOMPARE(rig.layer.get_color(0, 1), hc::white);   // empty code string
+        QCOMPARE(rig.layer.get_color(0, 7), hc::white);   // no code string
+        QVERIFY(!rig.layer.all_one_color(0));
+        QVERIFY(rig.layer.all_one_color(1));
+        QVERIFY(rig.layer.all_one_color(7));
+    }
+
+    void memo_lines_split_as_the_memo_shows_them_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QStringList>("lines");
+        QTest::newRow("LF") << QByteArray("T1\nM6\n") << QStringList{"T1", "M6"};
+        QTest::newRow("CR LF") << QByteArray("T1\r\nM6\r\n") << QStringList{"T1", "M6"};
+        QTest::newRow("lone CR") << QByteArray("T1\rM6") << QStringList{"T1", "M6"};
+        QTest::newRow("empty lines kept") << QByteArray("\n\nT1") << QStringList{"", "", "T1"};
+        QTest::newRow("no final line end") << QByteArray("T1\nM6") << QStringList{"T1", "M6"};
+        QTest::newRow("CR CR LF") << QByteArray("A\r\r\nB") << QStringList{"A", "", "B"};
+        QTest::newRow("empty memo") << QByteArray() << QStringList{};
+    }
+    void memo_lines_split_as_the_memo_shows_them()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(QStringList, lines);
+        PreviewRig rig;
+        rig.memo.load_bytes(text);
+        const MemoText& memo_text = rig.layer.memo_text();
+        QStringList got;
+        for (int i = 0; i < memo_text.count(); ++i) {
+            got << QString::fromLatin1(memo_text.line(i).toByteArray());
+            QCOMPARE(memo_text.line(i).toByteArray(), rig.memo.line(i));
+        }
+        QCOMPARE(got, lines);
+        QCOMPARE(memo_text.count(), rig.memo.line_count());
+    }
+
+    void memo_lines_follow_typing()
+    {
+        PreviewRig rig;
+        rig.load({"T1", "M6"});
+        QCOMPARE(rig.layer.memo_text().count(), 2);
+        rig.memo.SendScintilla(QsciScintillaBase::SCI_INSERTTEXT, 2UL, "\nG0 X1");
+        QCOMPARE(rig.layer.memo_text().count(), 3);
+        QCOMPARE(rig.layer.memo_text().line(1).toByteArray(), QByteArray("G0 X1"));
+        QCOMPARE(rig.codes(), (QStringList{"00", "00"}));  // no codes until the next preview
+        QCOMPARE(rig.layer.get_color(0, 2), hc::white);
+    }
+
+    // ---- Painting ------------------------------------------------------------------------------
+
+    void extracted_characters_paint_in_the_value_colour()
+    {
+        PreviewRig rig;
+        show_memo(rig);
+        rig.load({"T1 D1 M6", "G0 X0"});
+        rig.inputs.single.begin_text = QStringLiteral("T");
+        rig.inputs.single.end_text = QStringLiteral("M");
+        rig.items.highlight_editor_single();
+        QCOMPARE(rig.codes(), (QStringList{"41111140", "00000"}));
+        const Painted p = paint(rig);
+        bool exact_value = false;
+        for (int column : {1, 3, 4}) {  // 1, D, 1: the extracted characters that show ink
+            QCOMPARE(p.colour(0, column), QRgb(hc::value));
+            exact_value = exact_value || p.holds(0, column, hc::value);
+        }
+        QVERIFY2(exact_value, "no pixel of exactly FFFF1C3A on the extracted characters");
+        QCOMPARE(p.colour(0, 0), QRgb(hc::delimiter));
+        QCOMPARE(p.colour(0, 6), QRgb(hc::delimiter));
+        QCOMPARE(p.colour(0, 7), QRgb(hc::white));
+        bool exact_white = false;
+        for (int column : {0, 1, 3, 4}) {
+            QCOMPARE(p.colour(1, column), QRgb(hc::white));
+            QVERIFY(!p.holds(1, column, hc::value));
+            exact_white = exact_white || p.holds(1, column, hc::white);
+        }
+        QVERIFY2(exact_white, "no pixel of exactly FFFFFFFF on the uncoloured characters");
+    }
+
+    void typed_characters_take_a_one_colour_line_colour()
+    {
+        PreviewRig rig;
+        show_memo(rig);
+        rig.load({"T1 M6", "T12 M6"});
+        rig.layer.SetHighLightArrayLines(0, 0, hc::value);       // one colour: "11111"
+        rig.layer.SetHighLightArrayChar(1, 0, 0, hc::delimiter);  // mixed: "400000"
+        rig.memo.SendScintilla(QsciScintillaBase::SCI_INSERTTEXT, 5UL, "XY");
+        const long end_of_line_1 = rig.memo.SendScintilla(QsciScintillaBase::SCI_GETLINEENDPOSITION, 1UL);
+        rig.memo.SendScintilla(QsciScintillaBase::SCI_INSERTTEXT, static_cast<unsigned long>(end_of_line_1), "XY");
+        rig.memo.SendScintilla(QsciScintillaBase::SCI_INSERTTEXT, 0UL, "");
+        const Painted p = paint(rig);
+        QCOMPARE(rig.codes(), (QStringList{"11111", "400000"}));
+        QCOMPARE(p.colour(0, 5), QRgb(hc::value));
+        QCOMPARE(p.colour(0, 6), QRgb(hc::value));
+        QCOMPARE(p.colour(1, 0), QRgb(hc::delimiter));
+        QCOMPARE(p.colour(1, 1), QRgb(hc::white));
+        QCOMPARE(p.colour(1, 6), QRgb(hc::white));  // past the code string of a mixed line
+        QCOMPARE(p.colour(1, 7), QRgb(hc::white));
+    }
+
+    void lines_typed_below_paint_white()
+    {
+        PreviewRig rig;
+        show_memo(rig);
+        rig.load({"T1"});
+        rig.layer.SetHighLightArrayLines(0, 0, hc::value);
+        const long length = rig.memo.SendScintilla(QsciScintillaBase::SCI_GETLENGTH);
+        rig.memo.SendScintilla(QsciScintillaBase::SCI_INSERTTEXT, static_cast<unsigned long>(length), "T2 M6\n");
+        const Painted p = paint(rig);
+        QCOMPARE(p.colour(1, 0), QRgb(hc::white));
+        QCOMPARE(p.colour(1, 3), QRgb(hc::white));
+    }
+
+    void selection_paints_in_the_memo_colours()
+    {
+        PreviewRig rig;
+        show_memo(rig);
+        rig.load({"T1 D1 M6"});
+        rig.layer.SetHighLightArrayChar(0, 0, 7, hc::value);
+        rig.layer.SetHighLightArrayChar(0, 0, 0, hc::delimiter);  // mixed: "41111111"
+        rig.memo.SendScintilla(QsciScintillaBase::SCI_SETSEL, 3UL, 6L);
+        Painted p = paint(rig);
+        QCOMPARE(p.colour(0, 0), QRgb(hc::delimiter));
+        QCOMPARE(p.colour(0, 1), QRgb(hc::value));
+        QCOMPARE(p.colour(0, 3), QRgb(hc::white));  // selected: the memo's selection text colour
+        QCOMPARE(p.colour(0, 4), QRgb(hc::white));
+        QCOMPARE(p.colour(0, 6), QRgb(hc::white));  // after the selection: the memo's font colour
+        QCOMPARE(p.colour(0, 7), QRgb(hc::white));
+        rig.memo.SendScintilla(QsciScintillaBase::SCI_SETEMPTYSELECTION, 0UL);
+        p = paint(rig);
+        for (int column : {1, 3, 4, 6, 7})
+            QCOMPARE(p.colour(0, column), QRgb(hc::value));
+    }
+
+    void colours_follow_scrolling_in_a_long_text()
+    {
+        PreviewRig rig;
+        show_memo(rig);
+        QByteArray text;
+        for (int i = 0; i < 200000; ++i)
+            text += i % 2 ? "G1 X1\n" : "T1 M6\n";
+        rig.memo.load_bytes(text);
+        rig.memo.SendScintilla(QsciScintillaBase::SCI_SETFIRSTVISIBLELINE, 199990UL);
+        const long first_visible = rig.memo.SendScintilla(QsciScintillaBase::SCI_GETFIRSTVISIBLELINE);
+        QVERIFY(first_visible > 199900);
+        rig.memo.SendScintilla(QsciScintillaBase::SCI_GOTOPOS, 10UL);
+        rig.memo.SendScintilla(QsciScintillaBase::SCI_SETFIRSTVISIBLELINE, 199990UL);
+        rig.inputs.list.begin_text = QStringLiteral("T");
+        rig.inputs.list.end_text = QStringLiteral("M");
+        rig.items.highlight_editor_list();
+        QCOMPARE(rig.codes().at(199998), QStringLiteral("41140"));
+        const Painted p = paint(rig);
+        QCOMPARE(p.colour(199998, 1), QRgb(hc::value));
+        QCOMPARE(p.colour(199998, 0), QRgb(hc::delimiter));
+        QCOMPARE(p.colour(199999, 1), QRgb(hc::white));
+        // The preview put the caret at the start without moving the view.
+        QCOMPARE(rig.memo.SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS), 0L);
+        QCOMPARE(rig.memo.SendScintilla(QsciScintillaBase::SCI_GETFIRSTVISIBLELINE), first_visible);
+    }
+
+    // ---- Tool sequences ----------------------------------------------------------------------
+
+    void tool_sections_data()
+    {
+        QTest::addColumn<QStringList>("rules");  // start, start contains, start not contain, end,
+                                                 // end contains, end not contain
+        QTest::addColumn<bool>("skip_after_m30");
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<QStringList>("codes");
+        const QStringList t_m6{"T", "", "", "M6", "", ""};
+        QTest::newRow("sequences alternate shades, next start sought from the end line")
+            << t_m6 << false << QStringList{"T1", "G0 X0", "M6", "T2", "M6"}
+            << QStringList{"66", "66666", "66", "55", "55"};
+        QTest::newRow("empty start rule colours nothing")
+            << QStringList{"", "", "", "M6", "", ""} << false << QStringList{"T1", "M6"} << QStringList{"00", "00"};
+        QTest::newRow("start and end rule alike mark the start line only")
+            << QStringList{"T", "", "", "T", "", ""} << false << QStringList{"G0", "T1", "G1", "T2"}
+            << QStringList{"00", "44", "00", "00"};
+        QTest::newRow("start line without end line is only marked")
+            << t_m6 << false << QStringList{"G0", "T1", "G1"} << QStringList{"00", "44", "00"};
+        QTest::newRow("M30 ends the open sequence and the preview")
+            << t_m6 << true << QStringList{"T1", "G0", "M30", "T2", "M6"}
+            << QStringList{"66", "66", "666", "00", "00"};
+        QTest::newRow("M30 before any start line ends the preview")
+            << t_m6 << true << QStringList{"G0", "M30", "T1", "M6"} << QStringList{"00", "000", "00", "00"};
+        QTest::newRow("without the skip M30 is an ordinary line")
+            << t_m6 << false << QStringList{"G0", "M30", "T1", "M6"} << QStringList{"00", "000", "66", "66"};
+        QTest::newRow("start contains at the very start of the line")
+            << QStringList{"T", "N1", "", "M6", "", ""} << false << QStringList{"N1 T1", "G0", "M6"}
+            << QStringList{"66666", "66", "66"};
+        QTest::newRow("start contains missing")
+            << QStringList{"T", "N1", "", "M6", "", ""} << false << QStringList{"T1", "M6"} << QStringList{"00", "00"};
+        QTest::newRow("start not contain rejects a start line")
+            << QStringList{"T", "", "T2", "M6", "", ""} << false << QStringList{"T1", "M6", "T2", "M6", "T3", "M6"}
+            << QStringList{"66", "66", "00", "00", "55", "55"};
+        QTest::newRow("end not contain rejects an end line")
+            << QStringList{"T", "", "", "M6", "", "("} << false << QStringList{"T1", "M6 (X)", "M6"}
+            << QStringList{"66", "666666", "66"};
+        QTest::newRow("end contains required")
+            << QStringList{"T", "", "", "M6", "G", ""} << false << QStringList{"T1", "M6", "G0 M6"}
+            << QStringList{"66", "66", "66666"};
+        QTest::newRow("address start rules")
+            << QStringList{"^T1;^T2", "", "", "M6", "", ""} << false
+            << QStringList{"T01", "M6", "T3", "M6", "T2", "M6"} << QStringList{"666", "66", "00", "00", "55", "55"};
+        QTest::newRow("M address end matches a later M word")
+            << QStringList{"T", "", "", "^M6", "", ""} << false << QStringList{"T1 M3", "G1 M6"}
+            << QStringList{"66666", "66666"};
+        QTest::newRow("first line of the text starts a sequence")
+            << t_m6 << false << QStringList{"T1 M3", "M6"} << QStringList{"66666", "66"};
+    }
+    void tool_sections()
+    {
+        QFETCH(QStringList, rules);
+        QFETCH(bool, skip_after_m30);
+        QFETCH(QStringList, lines);
+        QFETCH(QStringList, codes);
+        PreviewRig rig;
+        rig.load(lines);
+        FormatConfigControls& c = rig.inputs.config;
+        c.tool_start = rules[0];
+        c.start_tool_contains = rules[1];
+        c.start_tool_not_contain = rules[2];
+        c.tool_end = rules[3];
+        c.end_tool_contains = rules[4];
+        c.end_tool_not_contain = rules[5];
+        c.skip_after_m30 = skip_after_m30;
+        rig.inputs.tab = 3;
+        rig.tools.highlight_editor_tools_section();
+        QCOMPARE(rig.codes(), codes);
+        QCOMPARE(rig.inputs.waits, 0);
+        QVERIFY(rig.inputs.wait_calls >= 2);
+    }
+
+    void tool_section_remembers_the_last_sequence()
+    {
+        PreviewRig rig;
+        rig.load({"T1", "G0 X0", "M6", "T2", "M6", "G0"});
+        rig.inputs.config.tool_start = QStringLiteral("T");
+        rig.inputs.config.tool_end = QStringLiteral("M6");
+        rig.tools.highlight_editor_tools_section();
+        QCOMPARE(tool_start_line, 3);
+        QCOMPARE(tool_end_line, 4);
+    }
+
+    void tool_items_data()
+    {
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<QString>("contains");
+        QTest::addColumn<QString>("not_contain");
+        QTest::addColumn<QString>("end");
+        QTest::addColumn<bool>("inc_start");
+        QTest::addColumn<bool>("inc_end");
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QString>("codes");
+        const QString t1 = QStringLiteral("T1 D1 M6");
+        QTest::newRow("T1 to M, nothing included") << "T1" << "" << "" << "M" << false << false << t1 << "44111146";
+        QTest::newRow("T1 to M, both included") << "T1" << "" << "" << "M" << true << true << t1 << "11111116";
+        QTest::newRow("T1 to M, start included") << "T1" << "" << "" << "M" << true << false << t1 << "11111146";
+        QTest::newRow("T1 to M, end included") << "T1" << "" << "" << "M" << false << true << t1 << "44111116";
+        QTest::newRow("address letter, start included") << "T" << "" << "" << "" << true << false << "T12 M6"
+                                                        << "411666";
+        QTest::newRow("address letter, start not included") << "T" << "" << "" << "" << false << false << "T12 M6"
+                                                            << "611666";
+        QTest::newRow("address letter with end text") << "T" << "" << "" << "M" << false << false << "T12 M6"
+                                                      << "611666";
+        QTest::newRow("template T@@") << "T@@" << "" << "" << "" << false << false << "T12 M6" << "411666";
+        QTest::newRow("template T&@") << "T&@" << "" << "" << "" << false << false << "T12 M6" << "461666";
+        QTest::newRow("template T&@, start included") << "T&@" << "" << "" << "" << true << false << "T12 M6"
+                                                      << "161666";
+        QTest::newRow("template of @ only matches nothing") << "@@" << "" << "" << "" << false << false << t1
+                                                            << "66666666";
+        QTest::newRow("address letter without its number") << "D" << "" << "" << "" << false << false << t1
+                                                           << "66661666";
+        QTest::newRow("no end text, start not included") << "D1" << "" << "" << "" << false << false << t1
+                                                         << "66644111";
+        QTest::newRow("no end text, start included") << "D1" << "" << "" << "" << true << false << t1
+                                                     << "66611111";
+        QTest::newRow("end text left of the start") << "D1" << "" << "" << "T" << false << false << t1
+                                                    << "66644111";
+        QTest::newRow("start at the end text's position") << "M6" << "" << "" << "M" << false << false << t1
+                                                          << "66666611";
+        QTest::newRow("end text missing skips the line") << "T1" << "" << "" << "X" << false << false << t1
+                                                         << "66666666";
+        QTest::newRow("line contains missing") << "T1" << "Q" << "" << "M" << false << false << t1 << "66666666";
+        QTest::newRow("line contains present") << "T1" << "Q;D" << "" << "M" << false << false << t1 << "44111146";
+        QTest::newRow("not contain present") << "T1" << "" << "D" << "M" << false << false << t1 << "66666666";
+        QTest::newRow("one trailing ; dropped") << "T1;" << "" << "" << "M" << false << false << t1 << "44111146";
+        QTest::newRow("start text never split") << "D;T" << "" << "" << "" << false << false << t1 << "66666666";
+        QTest::newRow("end text inside the value's start") << "D1 M" << "" << "" << "M" << false << false << t1
+                                                           << "66644446";
+        QTest::newRow("M address end text") << "T1" << "" << "" << "^M6" << false << false << t1 << "44111146";
+    }
+    void tool_items()
+    {
+        QFETCH(QString, start);
+        QFETCH(QString, contains);
+        QFETCH(QString, not_contain);
+        QFETCH(QString, end);
+        QFETCH(bool, inc_start);
+        QFETCH(bool, inc_end);
+        QFETCH(QString, line);
+        QFETCH(QString, codes);
+        PreviewRig rig;
+        rig.load(in_sequence(line));
+        rig.inputs.config.tool_start = QStringLiteral("N1");
+        rig.inputs.config.tool_end = QStringLiteral("N9");
+        rig.inputs.tool = ItemControls{QStringLiteral("TOOL"), start, inc_start, contains, not_contain, end, inc_end};
+        rig.inputs.tab = 0;
+        rig.tools.highlight_editor_tools_section();
+        QCOMPARE(rig.codes(), (QStringList{"66", codes, "66"}));
+    }
+
+    void tool_item_first_only_data()
+    {
+        QTest::addColumn<bool>("first_only");
+        QTest::addColumn<QStringList>("codes");
+        QTest::newRow("first only colours the first matching line") << true
+            << QStringList{"66", "11", "44146", "66666", "66"};
+        QTest::newRow("otherwise every matching line") << false
+            << QStringList{"66", "11", "44146", "44146", "66"};
+    }
+    void tool_item_first_only()
+    {
+        QFETCH(bool, first_only);
+        QFETCH(QStringList, codes);
+        PreviewRig rig;
+        // "M6": the start text stands at the end text's position, which does not count as the
+        // first coloured line.
+        rig.load({"N1", "M6", "M6 X1", "M6 X2", "N9"});
+        rig.inputs.config.tool_start = QStringLiteral("N1");
+        rig.inputs.config.tool_end = QStringLiteral("N9");
+        rig.inputs.tool.begin_text = QStringLiteral("M6");
+        rig.inputs.tool.end_text = QStringLiteral("X;M6");
+        rig.inputs.tool.first_only = first_only;
+        rig.tools.highlight_editor_tools_section();
+        QCOMPARE(rig.codes(), codes);
+    }
+
+    void tool_item_in_every_sequence_on_the_tools_tab_only_data()
+    {
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<QStringList>("codes");
+        QTest::newRow("tools tab colours the item")
+            << 0 << QStringList{"66", "41666", "66", "55", "41555", "55"};
+        QTest::newRow("config tab shades only")
+            << 3 << QStringList{"66", "66666", "66", "55", "55555", "55"};
+    }
+    void tool_item_in_every_sequence_on_the_tools_tab_only()
+    {
+        QFETCH(int, tab);
+        QFETCH(QStringList, codes);
+        PreviewRig rig;
+        rig.load({"N1", "T1 M6", "N9", "N1", "T2 M6", "N9"});
+        rig.inputs.config.tool_start = QStringLiteral("N1");
+        rig.inputs.config.tool_end = QStringLiteral("N9");
+        rig.inputs.tool.begin_text = QStringLiteral("T");
+        rig.inputs.tool.include_begin_text = true;
+        rig.inputs.tab = tab;
+        rig.tools.highlight_editor_tools_section();
+        QCOMPARE(rig.codes(), codes);
+    }
+
+    // ---- Single and list items ---------------------------------------------------------------
+
+    void single_and_list_data()
+    {
+        QTest::addColumn<bool>("list");
+        QTest::addColumn<QStringList>("rules");  // start, end, contains, not contain
+        QTest::addColumn<bool>("inc_start");
+        QTest::addColumn<bool>("inc_end");
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<QStringList>("codes");
+        const QStringList t_m{"T", "M", "", ""};
+        const QStringList t1{"T1 D1 M6"};
+        QTest::newRow("T to M, nothing included") << false << t_m << false << false << t1 << QStringList{"41111140"};
+        QTest::newRow("T to M, both included") << false << t_m << true << true << t1 << QStringList{"11111110"};
+        QTest::newRow("T to M, start included") << false << t_m << true << false << t1 << QStringList{"11111140"};
+        QTest::newRow("T to M, end included") << false << t_m << false << true << t1 << QStringList{"41111110"};
+        QTest::newRow("no end text in the line: value to the end") << false << t_m << false << false
+                                                                   << QStringList{"T5"} << QStringList{"41"};
+        QTest::newRow("end text left of the start: start only") << false << t_m << false << false
+                                                                << QStringList{"M6 T1"} << QStringList{"00040"};
+        QTest::newRow("end text left of the start, included start") << false << t_m << true << false
+                                                                    << QStringList{"M6 T1"} << QStringList{"00010"};
+        QTest::newRow("start just before the end text: next line taken")
+            << false << QStringList{"T", "1", "", ""} << false << false << QStringList{"T1", "T2 M"}
+            << QStringList{"00", "4111"};
+        QTest::newRow("line of the start text alone") << false << t_m << false << false << QStringList{"T", "G0T"}
+                                                      << QStringList{"0", "000"};
+        QTest::newRow("single colours the first line only")
+            << false << t_m << false << false << QStringList{"T1", "G0", "T2", "T3"}
+            << QStringList{"41", "00", "00", "00"};
+        QTest::newRow("list colours every line")
+            << true << t_m << false << false << QStringList{"T1", "G0", "T2", "T3"}
+            << QStringList{"41", "00", "41", "41"};
+        QTest::newRow("address end rule never counts as present")
+            << false << QStringList{"T", "^M6", "", ""} << false << false << QStringList{"T1 M6"}
+            << QStringList{"41111"};
+        QTest::newRow("line contains and not contain")
+            << true << QStringList{"T", "", "M6", "G0"} << false << false << QStringList{"T1", "T2 M6", "G0 T3 M6"}
+            << QStringList{"00", "41111", "00000000"};
+        QTest::newRow("empty start text colours nothing")
+            << true << QStringList{"", "M", "", ""} << false << false << QStringList{"T1 M6"} << QStringList{"00000"};
+        QTest::newRow("address start rule") << false << QStringList{"^T1", "M", "", ""} << true << false
+                                            << QStringList{"N5 T01 M6"} << QStringList{"000011140"};
+        QTest::newRow("end text inside the start text") << false << QStringList{"T1 D", "D", "", ""} << false
+                                                        << false << t1 << QStringList{"44440000"};
+    }
+    void single_and_list()
+    {
+        QFETCH(bool, list);
+        QFETCH(QStringList, rules);
+        QFETCH(bool, inc_start);
+        QFETCH(bool, inc_end);
+        QFETCH(QStringList, lines);
+        QFETCH(QStringList, codes);
+        PreviewRig rig;
+        rig.load(lines);
+        ItemControls& item = list ? rig.inputs.list : rig.inputs.single;
+        item = ItemControls{QStringLiteral("ITEM"), rules[0], inc_start, rules[2], rules[3], rules[1], inc_end};
+        if (list)
+            rig.items.highlight_editor_list();
+        else
+            rig.items.highlight_editor_single();
+        QCOMPARE(rig.codes(), codes);
+    }
+
+    void contains_eol_looks_for_text_alternatives_only_data()
+    {
+        QTest::addColumn<QString>("rule");
+        QTest::addColumn<bool>("found");
+        QTest::newRow("text alternative present") << "X;M6" << true;
+        QTest::newRow("text alternative absent") << "X;M7" << false;
+        QTest::newRow("address alternative present") << "^M6" << false;
+        QTest::newRow("empty rule") << "" << false;
+    }
+    void contains_eol_looks_for_text_alternatives_only()
+    {
+        QFETCH(QString, rule);
+        QFETCH(bool, found);
+        value_list_type items;
+        set_values(items, rule);
+        QCOMPARE(SinglePreview::contains_eol(items, "T1 M6"), found);
+    }
+
+    // ---- Dispatcher, idle editor, wait cursor ------------------------------------------------
+
+    void do_editor_picks_the_preview_of_a_tab_data()
+    {
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<QStringList>("codes");
+        QTest::newRow("tools tab: sequences and tool item") << 0 << QStringList{"61666", "66", "0000"};
+        QTest::newRow("items tab: single item") << 1 << QStringList{"00000", "00", "1140"};
+        QTest::newRow("lists tab: list item") << 2 << QStringList{"00000", "11", "0000"};
+        QTest::newRow("config tab: sequences") << 3 << QStringList{"66666", "66", "0000"};
+        QTest::newRow("other tab: cleared") << 7 << QStringList{"00000", "00", "0000"};
+    }
+    void do_editor_picks_the_preview_of_a_tab()
+    {
+        QFETCH(int, tab);
+        QFETCH(QStringList, codes);
+        PreviewRig rig;
+        rig.load({"T1 M3", "M6", "O100"});
+        rig.layer.SetHighLightArrayLines(0, 2, hc::yellow);  // an earlier preview
+        rig.inputs.config.tool_start = QStringLiteral("T");
+        rig.inputs.config.tool_end = QStringLiteral("M6");
+        rig.inputs.tool.begin_text = QStringLiteral("T");
+        rig.inputs.single.begin_text = QStringLiteral("O");
+        rig.inputs.single.include_begin_text = true;
+        rig.inputs.single.end_text = QStringLiteral("0");
+        rig.inputs.list.begin_text = QStringLiteral("M6");
+        rig.inputs.list.include_begin_text = true;
+        rig.inputs.tab = tab;
+        do_editor(tab, rig.colouring, rig.tools, rig.items);
+        QCOMPARE(rig.codes(), codes);
+    }
+
+    void idle_editor_keeps_the_colours()
+    {
+        PreviewRig rig;
+        rig.load({"T1", "M6"});
+        rig.layer.SetHighLightArrayLines(0, 1, hc::yellow);
+        rig.inputs.config.tool_start = QStringLiteral("T");
+        rig.inputs.config.tool_end = QStringLiteral("M6");
+        rig.inputs.single.begin_text = rig.inputs.list.begin_text = QStringLiteral("T");
+        editor_inactive = true;
+        rig.tools.highlight_editor_tools_section();
+        rig.tools.highlight_editor_tools_item();
+        rig.items.highlight_editor_single();
+        rig.items.highlight_editor_list();
+        QCOMPARE(rig.codes(), (QStringList{"33", "33"}));
+        QCOMPARE(rig.inputs.waits, 0);
+    }
+
+    void wait_cursor_is_removed_when_reading_the_rules_fails()
+    {
+        struct FailingInputs : FakeInputs {
+            FormatConfigControls config_controls() const override { throw std::runtime_error("gone"); }
+        } inputs;
+        PreviewRig rig;
+        rig.load({"T1"});
+        ToolPreview tools(rig.colouring, inputs);
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, tools.highlight_editor_tools_section());
+        QCOMPARE(inputs.waits, 0);
+        QCOMPARE(inputs.wait_calls, 2);
+    }
+
+    // ---- In the format window ----------------------------------------------------------------
+
+    void typing_a_rule_recolours_the_window_memo()
+    {
+        FormRig f("(ABC)\nT1 M3\nG0 X1\nM6\nO100\n");
+        TSettingsForm& w = f.open();
+        auto& layer = dynamic_cast<HighlightLayer&>(*w.MyEditor->highlight_layer());
+        auto codes = [&] {
+            QStringList out;
+            for (int i = 0; i < layer.FHighlightArray().count(); ++i)
+                out << QString::fromLatin1(layer.FHighlightArray().entry(i).toByteArray());
+            return out;
+        };
+        // Opened on the Config tab: the tool sequences.
+        QCOMPARE(codes(), (QStringList{"00000", "66666", "66666", "66", "0000"}));
+        w.SettingsTabControl->setCurrentIndex(0);
+        QCOMPARE(codes(), (QStringList{"00000", "61666", "66666", "66", "0000"}));
+        w.ToolFieldStart->setFocus();
+        QTest::keyClicks(w.ToolFieldStart, QStringLiteral("1"));  // "T1"
+        QCOMPARE(w.ToolFieldStart->text(), QStringLiteral("T1"));
+        QCOMPARE(codes(), (QStringList{"00000", "44111", "66666", "66", "0000"}));
+        w.SettingsTabControl->setCurrentIndex(1);
+        QCOMPARE(codes(), (QStringList{"00000", "00000", "00000", "00", "4111"}));
+        w.SettingsTabControl->setCurrentIndex(2);
+        QCOMPARE(codes(), (QStringList{"41111", "00000", "00000", "00", "0000"}));
+        w.ListStartText->setFocus();
+        QTest::keyClicks(w.ListStartText, QStringLiteral("m"));  // "(M": matches nothing
+        QCOMPARE(codes(), (QStringList{"00000", "00000", "00000", "00", "0000"}));
+        QCOMPARE(QApplication::overrideCursor(), nullptr);
+    }
+};
+
+QTEST_MAIN(TestPreviews)
+#include "test_previews.moc"
