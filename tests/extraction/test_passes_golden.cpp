@@ -1,0 +1,245 @@
+// Golden runs: small NC programs with a format each (tests/fixtures/passes/<case>/program.nc and
+// format.json), run whole, and the three tables compared with expected.txt. Each case runs three
+// ways: from the file (print_sheet), through the NC source opened by assign_nc_file, and from
+// the format window's text; all must give the same tables.
+// Set QURLEX_UPDATE_GOLDEN=1 to rewrite the expected dumps after a deliberate change.
+//
+// Also: the line filters that let the passes skip lines never skip a line the rule passes.
+
+#include "PassFixture.h"
+
+#include "extraction/NcSource.h"
+#include "extraction/Passes.h"
+#include "extraction/ScanText.h"
+
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRandomGenerator>
+#include <QtTest>
+
+using namespace qurlex;
+using namespace qurlex::test;
+
+namespace {
+
+const QString golden_root = QStringLiteral(QURLEX_FIXTURES "/passes");
+
+QByteArray read_file(const QString& path)
+{
+    QFile file(path);
+    file.open(QIODevice::ReadOnly);
+    return file.readAll();
+}
+
+// One row per JSON object: its keys are the table's columns; FormatName and ReportField are added.
+void insert_rows(PassFixture& f, const QString& table, const QJsonArray& rows)
+{
+    for (const QJsonValue& value : rows) {
+        QJsonObject row = value.toObject();
+        row.insert(QStringLiteral("FormatName"), QString::fromLatin1(PassFixture::format));
+        if (table != QLatin1String("FormatSettings") && !row.contains(QStringLiteral("ReportField")))
+            row.insert(QStringLiteral("ReportField"), make_field(row.value(QStringLiteral("Description")).toString()));
+        QStringList marks;
+        QVariantList values;
+        for (auto it = row.begin(); it != row.end(); ++it) {
+            marks << QStringLiteral("?");
+            values << (it->isBool() ? QVariant(int(it->toBool())) : it->toVariant());
+        }
+        f.exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                   .arg(table, QStringList(row.keys()).join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))),
+               values);
+    }
+}
+
+void load_format(PassFixture& f, const QByteArray& json)
+{
+    const QJsonObject format = QJsonDocument::fromJson(json).object();
+    insert_rows(f, QStringLiteral("FormatSettings"), QJsonArray{format.value(QStringLiteral("config"))});
+    insert_rows(f, QStringLiteral("SingleSettings"), format.value(QStringLiteral("single")).toArray());
+    insert_rows(f, QStringLiteral("ToolSettings"), format.value(QStringLiteral("tool")).toArray());
+    insert_rows(f, QStringLiteral("ListSettings"), format.value(QStringLiteral("list")).toArray());
+    f.load();
+}
+
+QString escaped(const QString& text)
+{
+    QString out;
+    for (QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u == '\\')
+            out += QStringLiteral("\\\\");
+        else if (u == '\r')
+            out += QStringLiteral("\\r");
+        else if (u == '\n')
+            out += QStringLiteral("\\n");
+        else if (u == '\t')
+            out += QStringLiteral("\\t");
+        else if (u < 0x20 || u == 0x7F)
+            out += QStringLiteral("\\x%1").arg(int(u), 2, 16, QLatin1Char('0'));
+        else
+            out += c;
+    }
+    return out;
+}
+
+// NCPath and NCFileDate name the machine's folder and the file's date: left out.
+QString dump(const ResultDataset& table)
+{
+    if (!table.is_open())
+        return QStringLiteral("[%1] closed\n").arg(table.user_name());
+    QString out = QStringLiteral("[%1] %2 record(s)\n").arg(table.user_name()).arg(table.record_count());
+    for (int r = 0; r < table.record_count(); ++r) {
+        out += QStringLiteral("#%1\n").arg(r + 1);
+        for (const ResultField& field : table.fields()) {
+            if (field.name == kNCPath || field.name == kNCFileDate)
+                continue;
+            out += QStringLiteral("  %1 = %2\n").arg(field.name, escaped(table.value(r, field.name)));
+        }
+    }
+    return out;
+}
+
+QString dump_all(const TDataModule1& module)
+{
+    return dump(module.SingleItemsTable) + dump(module.ToolTable) + dump(module.ListTable);
+}
+
+class TextMemo : public MemoLines {
+public:
+    int line_count() const override { return int(lines.size()); }
+    QByteArray line(int index) const override { return lines.at(index); }
+    QList<QByteArray> lines;
+};
+
+// A random rule text or line over the characters that matter to the three forms.
+QByteArray random_text(QRandomGenerator& random, int longest, const char* alphabet)
+{
+    const int size = random.bounded(longest + 1);
+    const qsizetype letters = qstrlen(alphabet);
+    QByteArray text;
+    for (int i = 0; i < size; ++i)
+        text += alphabet[random.bounded(int(letters))];
+    return text;
+}
+
+}  // namespace
+
+class TestPassesGolden : public QObject {
+    Q_OBJECT
+
+private slots:
+    void golden_runs_data()
+    {
+        QTest::addColumn<QString>("folder");
+        const QStringList cases = QDir(golden_root).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+        QVERIFY(cases.size() >= 4);
+        for (const QString& name : cases)
+            QTest::newRow(qPrintable(name)) << golden_root + QLatin1Char('/') + name;
+    }
+    void golden_runs()
+    {
+        QFETCH(QString, folder);
+        PassFixture f;
+        load_format(f, read_file(folder + QStringLiteral("/format.json")));
+        const QString program = folder + QStringLiteral("/program.nc");
+
+        QVERIFY(f.run(program));
+        const QString from_file = dump_all(f.module);
+        QVERIFY2(f.messages.messages.isEmpty(), qPrintable(f.messages.texts().join(QLatin1Char(','))));
+
+        // Through the NC source, as a caller that opens it with assign_nc_file does.
+        reset_all_tables();
+        QCOMPARE(assign_nc_file(program), 0);
+        set_all_data();
+        close_nc_file();
+        QCOMPARE(dump_all(f.module), from_file);
+
+        // From the format window's text, holding the same lines.
+        TextMemo memo;
+        NcText text;
+        text.assign(read_file(program));
+        while (!text.at_end())
+            memo.lines << text.next_line().toByteArray();
+        set_memo_lines(&memo);
+        editor_is_source = true;
+        reset_all_tables();
+        QVERIFY(print_sheet(QString()));
+        set_memo_lines(nullptr);
+        QCOMPARE(dump_all(f.module), from_file);
+
+        const QString expected_file = folder + QStringLiteral("/expected.txt");
+        if (qEnvironmentVariableIsSet("QURLEX_UPDATE_GOLDEN")) {
+            QFile out(expected_file);
+            QVERIFY(out.open(QIODevice::WriteOnly));
+            out.write(from_file.toUtf8());
+        }
+        QCOMPARE(from_file, QString::fromUtf8(read_file(expected_file)));
+    }
+
+    // For random rules and lines: every line on which find gives 0 or more is a line the rule's
+    // filter lets through.
+    void filters_never_skip_a_passing_line()
+    {
+        QRandomGenerator random(20240611);
+        for (int round = 0; round < 400; ++round) {
+            QList<QByteArray> lines;
+            QByteArray bytes;
+            for (int i = 0; i < 40; ++i) {
+                lines << random_text(random, 12, "T1^@'; (X2.");
+                bytes += lines.last() + '\n';
+            }
+            RunText text;
+            text.assign_file_bytes(bytes);
+            const ByteFrequency freq(text.bytes());
+            for (int rule = 0; rule < 20; ++rule) {
+                const QByteArray rule_text = random_text(random, 14, "T1^@'; (X2.");
+                search_string_type set;
+                make_string_array(QByteArrayView(rule_text), set);
+                LineFilter filter = LineFilter::of_set(set);
+                filter.tune(freq);
+                qsizetype begin = 0;
+                for (const QByteArray& line : lines) {
+                    const TextLine where{begin, begin + line.size()};
+                    if (find(set, line) >= 0)
+                        QVERIFY2(filter.hits(text.bytes(), where),
+                                 qPrintable(QStringLiteral("rule '%1' line '%2'")
+                                                .arg(QString::fromLatin1(rule_text), QString::fromLatin1(line))));
+                    begin = where.end + 1;
+                }
+            }
+        }
+    }
+
+    // The search for a filter's texts by their rarest byte finds every occurrence, also where
+    // texts overlap, stand at the ends of the text or repeat their rare byte.
+    void filter_finds_each_line_holding_its_text_data()
+    {
+        QTest::addColumn<QByteArray>("needle");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("text at the very start and end") << QByteArray("ab") << QByteArray("abxx\nxx\nxxab");
+        QTest::newRow("overlapping repeats") << QByteArray("aab") << QByteArray("aaab\naaaab\naab");
+        QTest::newRow("rare byte repeated inside the text") << QByteArray("QxQ") << QByteArray("QQxQ\nxQx\nQxQQ");
+        QTest::newRow("text longer than the lines") << QByteArray("abcdef") << QByteArray("abc\ndef\n");
+        QTest::newRow("NUL bytes") << QByteArray("\0a", 2) << QByteArray("x\0a\n\0\na\0", 8);
+    }
+    void filter_finds_each_line_holding_its_text()
+    {
+        QFETCH(QByteArray, needle);
+        QFETCH(QByteArray, bytes);
+        RunText text;
+        text.assign_file_bytes(bytes);
+        LineFilter filter = LineFilter::holding(needle);
+        filter.tune(ByteFrequency(text.bytes()));
+        qsizetype begin = 0;
+        for (const QByteArray& line : bytes.split('\n')) {
+            const TextLine where{begin, begin + line.size()};
+            QCOMPARE(filter.hits(text.bytes(), where), line.contains(needle));
+            begin = where.end + 1;
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(TestPassesGolden)
+#include "test_passes_golden.moc"
