@@ -6,6 +6,18 @@
 
 namespace qurlex::report {
 
+namespace {
+
+// The user's locale for decimal points, without thousands grouping (a plain number prints as
+// "1234.5", never "1,234.5").
+QLocale plain_locale() {
+    QLocale locale;
+    locale.setNumberOptions(locale.numberOptions() | QLocale::OmitGroupSeparator);
+    return locale;
+}
+
+}  // namespace
+
 ReportValue ReportValue::of_number(double v) {
     ReportValue r;
     r.type = Type::Number;
@@ -54,7 +66,7 @@ QString ReportValue::to_text() const {
     case Type::Boolean: return boolean ? QStringLiteral("True") : QStringLiteral("False");
     case Type::Number: {
         if (number == std::floor(number) && std::fabs(number) < 1e15) return QString::number(qint64(number));
-        return QLocale().toString(number, 'g', 15);
+        return plain_locale().toString(number, 'g', 15);
     }
     case Type::DateTime:
         if (time_only) return date_time.time().toString(QStringLiteral("hh:mm:ss"));
@@ -174,7 +186,7 @@ QString format_printf(double value, const QString& format) {
         break;
     case 'e': body = QString::number(value, 'E', precision); break;
     case 's': body = ReportValue::of_number(value).to_text(); break;
-    default: body = QLocale().toString(value, 'g', precision); break;
+    default: body = plain_locale().toString(value, 'g', precision); break;
     }
     const int width = m.captured(2).toInt();
     if (body.size() < width) body = m.captured(1).isEmpty() ? body.rightJustified(width) : body.leftJustified(width);

@@ -45,6 +45,7 @@ private slots:
     void display_formats();
     void memo_text_splits_into_parts_data();
     void memo_text_splits_into_parts();
+    void plain_numbers_print_in_the_users_locale();
 };
 
 void TestReportValues::expressions_data() {
@@ -147,6 +148,7 @@ void TestReportValues::display_formats_data() {
     QTest::newRow("month name") << "2024-03-07" << date << "d mmm yy" << "" << "7 Mar 24";
     QTest::newRow("boolean texts") << "1" << boolean << "No,Yes" << "" << "Yes";
     QTest::newRow("empty value prints empty") << "" << numeric << "%2.2f" << "" << "";
+    QTest::newRow("general number format has no grouping") << "1234.5" << numeric << "%g" << "" << "1234.5";
 }
 
 void TestReportValues::display_formats() {
@@ -186,6 +188,17 @@ void TestReportValues::memo_text_splits_into_parts() {
         QVERIFY(part.inline_format.has_value());
         QCOMPARE(format_value(ReportValue::of_number(1234.5), *part.inline_format), QStringLiteral("1,234,50"));
     }
+}
+
+void TestReportValues::plain_numbers_print_in_the_users_locale() {
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    const QString big = ReportValue::of_number(1234.5).to_text();
+    const QString whole = ReportValue::of_number(1234567).to_text();
+    const QString grouped = format_value(ReportValue::of_number(1234.5), {DisplayKind::Numeric, "%2.2n", {}, {}, {}});
+    QLocale::setDefault(QLocale::c());
+    QCOMPARE(big, QStringLiteral("1234,5"));
+    QCOMPARE(whole, QStringLiteral("1234567"));
+    QCOMPARE(grouped, QStringLiteral("1.234,50"));
 }
 
 QTEST_GUILESS_MAIN(TestReportValues)
