@@ -22,6 +22,8 @@
 #include <QTextTable>
 #include <QUrl>
 
+#include <cmath>
+
 namespace {
 
 // Document units are 96-dpi pixels (the text document's own unit without a paint device).
@@ -78,12 +80,13 @@ void style_block(QTextCursor& cursor, const QTextBlock& block) {
         format.setBackground(kCodeGround);
         format.setLeftMargin(6);
         cursor.setBlockFormat(format);
+        QTextCharFormat smaller;  // fixed-pitch text is wider: a size down keeps lines whole
+        smaller.setFontPointSize(8.5);
+        cursor.select(QTextCursor::BlockUnderCursor);
+        cursor.mergeCharFormat(smaller);
     } else if (format.headingLevel() > 0) {
         format.setTopMargin(format.headingLevel() == 1 ? 0 : 16);
         format.setBottomMargin(6);
-        format.setPageBreakPolicy(format.headingLevel() <= 2 && block.blockNumber() > 0
-                                      ? QTextFormat::PageBreak_AlwaysBefore
-                                      : QTextFormat::PageBreak_Auto);
         cursor.setBlockFormat(format);
         QTextCharFormat ink;
         ink.setForeground(kHeadingInk);
@@ -95,8 +98,8 @@ void style_block(QTextCursor& cursor, const QTextBlock& block) {
     }
 }
 
-// Tables get rules and a shaded header row, code blocks a light ground, headings of the two top
-// levels start a new page.
+// Tables get rules and a shaded header row, code blocks a light ground, headings a colour and
+// room above them.
 void style_document(QTextDocument& document) {
     for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
         QTextCursor cursor(block);
@@ -105,6 +108,44 @@ void style_document(QTextDocument& document) {
             continue;
         }
         style_block(cursor, block);
+    }
+}
+
+// Room a heading needs below its top to stay with what it heads: itself, the headings right
+// after it, and the block they head (a table only its first rows; a very long block its start),
+// at least a few lines.
+double room_for_heading(const QTextBlock& heading, QAbstractTextDocumentLayout& layout, double page_height) {
+    constexpr double kStartOfLongBlock = 20 * kUnitsPerMm;
+    constexpr double kFewLines = 15 * kUnitsPerMm;
+    double room = 0;
+    QTextBlock block = heading;
+    for (; block.isValid() && block.blockFormat().headingLevel() > 0; block = block.next())
+        room += layout.blockBoundingRect(block).height();
+    if (!block.isValid()) return room;
+    const double next = layout.blockBoundingRect(block).height();
+    const bool in_table = QTextCursor(block).currentTable() != nullptr;
+    return room + std::max(kFewLines, in_table || next > 0.6 * page_height ? kStartOfLongBlock : next);
+}
+
+// A heading must not end a page: one whose room (above) does not fit on the rest of its page
+// moves to the next page. The text document has no keep-with-next, so headings are checked in
+// order after layout, each move shifting everything after it. `page_height` in document units.
+void keep_headings_with_text(QTextDocument& document, double page_height) {
+    QAbstractTextDocumentLayout* layout = document.documentLayout();
+    // Positions are read from a complete layout: asked of a partly laid-out document, the layout
+    // loses paragraphs once a format changes.
+    layout->documentSize();
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        if (block.blockFormat().headingLevel() == 0) continue;
+        const double top = layout->blockBoundingRect(block).top();
+        const double on_page = top - std::floor(top / page_height) * page_height;
+        if (on_page < 1 || on_page + room_for_heading(block, *layout, page_height) <= page_height) continue;
+        QTextBlockFormat format = block.blockFormat();
+        format.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+        QTextCursor(block).setBlockFormat(format);
+        layout->documentSize();
+        // The headings right after this one moved with it.
+        while (block.next().isValid() && block.next().blockFormat().headingLevel() > 0) block = block.next();
     }
 }
 
@@ -120,7 +161,7 @@ void draw_footer(QPainter& painter, const QRectF& body, const QString& title, in
     painter.setPen(QPen(kRule, 0.6));
     painter.drawLine(footer.topLeft(), footer.topRight());
     QFont font(QStringLiteral("Liberation Sans"));
-    font.setPointSizeF(8);
+    font.setPixelSize(11);  // 8 pt in document units
     painter.setFont(font);
     painter.setPen(Qt::darkGray);
     painter.drawText(footer, Qt::AlignLeft | Qt::AlignBottom, title);
@@ -139,6 +180,7 @@ bool write_pdf(QTextDocument& document, const QString& path, const QString& titl
                       paper.width() - 2 * kMarginMm * kUnitsPerMm,
                       paper.height() - (2 * kMarginMm + kFooterMm) * kUnitsPerMm);
     document.setPageSize(body.size());
+    keep_headings_with_text(document, body.height());
     QPainter painter;
     if (!painter.begin(&writer)) {
         error = QStringLiteral("cannot write %1").arg(path);
