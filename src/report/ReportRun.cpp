@@ -2,6 +2,7 @@
 // page breaks.
 
 #include "report/ReportRun.h"
+#include "report/ReportStyle.h"
 
 #include <QGuiApplication>
 #include <algorithm>
@@ -219,6 +220,17 @@ void ReportRun::start_page(bool first) {
         bottom_limit_ -= layout_band(*plan_->page_footer).height;
     if (plan_->column_footer && plan_->column_footer->visible) bottom_limit_ -= layout_band(*plan_->column_footer).height;
     if (p.endless_height) bottom_limit_ = std::numeric_limits<double>::max() / 4;
+    if (!p.endless_height && (fill_color(p.fill, report_->is_fmx).isValid() || p.frame.typ != 0)) {
+        // The page's own background and frame, around the printable area.
+        PreparedItem background;
+        background.kind = PreparedItem::Kind::Band;
+        background.name = p.name;
+        background.rect = QRectF(p.left_margin * px_per_mm, p.top_margin * px_per_mm,
+                                 (p.paper_width - p.left_margin - p.right_margin) * px_per_mm, printable_height());
+        background.frame = p.frame;
+        background.fill = p.fill;
+        current_.items.append(background);
+    }
     starting_ = true;
     for (const ReportBand* o : plan_->overlays)
         if (!o->print_on_top && o->visible) emit_band(layout_band(*o), 0);

@@ -53,6 +53,7 @@ private slots:
     void missing_picture_draws_nothing();
     void barcodes_draw_bars_or_nothing();
     void gradients_shapes_and_fills();
+    void page_frame_surrounds_the_printable_area();
     void fonts_fall_back_to_metric_compatible_ones_data();
     void fonts_fall_back_to_metric_compatible_ones();
     void colours_decode_by_dialect_data();
@@ -165,6 +166,15 @@ void TestReportRender::gradients_shapes_and_fills() {
     QCOMPARE(QColor(pixel_at(image, o + QPointF(3, 63))), QColor(243, 243, 243));  // the band's fill outside the ellipse
     QVERIFY(is_dark(pixel_at(image, o + QPointF(120, 90))));  // the rectangle's outline
     QCOMPARE(QColor(pixel_at(image, o + QPointF(150, 90))), QColor(243, 243, 243));
+}
+
+void TestReportRender::page_frame_surrounds_the_printable_area() {
+    const PrepareResult r = prepare(one_page({}, "Frame.Typ=\"15\" Frame.Width=\"2\""));
+    QVERIFY2(r.pages, qPrintable(r.error));
+    const QImage image = render(*r.pages, 0);
+    QVERIFY(is_dark(pixel_at(image, QPointF(left_px, 500))));
+    QVERIFY(is_dark(pixel_at(image, QPointF(200 * px_per_mm, 500))));
+    QVERIFY(!is_dark(pixel_at(image, QPointF(left_px + 10, 500))));
 }
 
 void TestReportRender::fonts_fall_back_to_metric_compatible_ones_data() {
