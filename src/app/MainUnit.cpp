@@ -394,24 +394,7 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event)
     }
 }
 
-// ---- Run and report output -----------------------------------------------------------------
-// Completed by the report run, which installs run_preview and run_print.
-
-void TMainForm::PreviewButtonClick()
-{
-    guarded([this] {
-        if (run_preview)
-            run_preview();
-    });
-}
-
-void TMainForm::PrintButtonClick()
-{
-    guarded([this] {
-        if (run_print)
-            run_print();
-    });
-}
+// Preview, Print and the run behind them are in ReportOutput.cpp.
 
 // ---- Menu and the rest ---------------------------------------------------------------------
 

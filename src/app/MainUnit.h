@@ -78,10 +78,12 @@ public:
     // empty list selects nothing.
     void select_start_format();
 
-    // Run and report output. Preview and Print call these; the report run installs them.
-    // Until then the two buttons do nothing.
-    std::function<void()> run_preview;
-    std::function<void()> run_print;
+    // Run and report output (ReportOutput.cpp). check_if_ready: an NC file name is typed and a
+    // format selected, else the refusal is shown. print_sheet: the NC file checks (skipped while
+    // the format window's test text is the source), then the extraction into the emptied result
+    // tables; false when a file check refused the run.
+    bool check_if_ready();
+    bool print_sheet(const QString& file_name);
 
     // The About box the menu shows (created at start-up; the main window never owns it).
     QPointer<TAboutBox> AboutBox;

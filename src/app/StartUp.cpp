@@ -168,7 +168,14 @@ int run_program(QApplication& app)
     ProgramWindows windows;
     if (!create_program(windows, app.arguments().mid(1)))
         return 1;
-    windows.main_form->show();
+    // A command-line job has run by now (the format window runs it at the end of its creation)
+    // and its main window never comes on screen. The end is asked for here as well, so a job
+    // that never ran, because the format window's creation failed before it, cannot leave an
+    // invisible program behind.
+    if (batch_mode)
+        request_program_end();
+    else
+        windows.main_form->show();
     return app.exec();
 }
 

@@ -438,17 +438,6 @@ private slots:
                                       QUrl::fromLocalFile(w.data.path() + "FR5UserManual-en.pdf")}));
     }
 
-    void preview_and_print_run_the_report_hooks()
-    {
-        Window w;
-        QStringList runs;
-        w.form->run_preview = [&] { runs << QStringLiteral("preview"); };
-        w.form->run_print = [&] { runs << QStringLiteral("print"); };
-        QTest::mouseClick(w.form->PreviewButton, Qt::LeftButton);
-        QTest::mouseClick(w.form->PrintButton, Qt::LeftButton);
-        QCOMPARE(runs, (QStringList{"preview", "print"}));
-    }
-
     void close_button_and_quit_close_the_window()
     {
         Window w;

@@ -2,6 +2,7 @@
 // and tabs picked, the window closed; after each step the settings database is checked.
 
 #include "editor/SettingsUnit.h"
+#include "app/MyFileOpsFMX.h"
 #include "editor/FormatWindowLook.h"
 #include "store/DataUnit.h"
 #include "store/FormatList.h"
@@ -630,7 +631,10 @@ private slots:
         if (modified)
             type_into(w.MyEditor, QStringLiteral("x"));
         f.messages.answer = answer;
+        // "Yes" opens the save dialog; it is cancelled here, and the window closes all the same.
+        const FileDialogRunner previous = set_file_dialog_runner([](const FileDialogRequest&) { return QString(); });
         QTest::mouseClick(w.CloseButton, Qt::LeftButton);
+        set_file_dialog_runner(previous);
         QCOMPARE(f.main_row("TestFile"), QStringLiteral("a.nc"));  // stored in every case
         QCOMPARE(f.messages.messages.size(), asked ? 1 : 0);
         if (asked) {

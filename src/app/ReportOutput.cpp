@@ -1,0 +1,291 @@
+#include "app/ReportOutput.h"
+
+#include "app/FilePaths.h"
+#include "app/MainUnit.h"
+#include "extraction/ResultTables.h"
+#include "extraction/RunJob.h"
+#include "report/PreparedReport.h"
+#include "report/PreviewWindow.h"
+#include "report/ReportEngine.h"
+#include "report/ReportPrint.h"
+#include "store/DataUnit.h"
+#include "store/FormatViews.h"
+#include "store/Guard.h"
+#include "store/Messenger.h"
+#include "store/QurLexTypes.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPageLayout>
+#include <memory>
+
+namespace qurlex {
+
+// ---- Dataset bridges -----------------------------------------------------------------------
+
+ResultDataBridge::ResultDataBridge(QString user_name, ResultDataset TDataModule1::*table)
+    : user_name_(std::move(user_name)), table_(table)
+{
+}
+
+const ResultDataset* ResultDataBridge::table() const
+{
+    return DataModule1 ? &(DataModule1->*table_) : nullptr;
+}
+
+bool ResultDataBridge::is_open() const
+{
+    const ResultDataset* t = table();
+    return t && t->is_open();
+}
+
+QStringList ResultDataBridge::field_names() const
+{
+    return is_open() ? table()->field_names() : QStringList();
+}
+
+int ResultDataBridge::record_count() const
+{
+    return is_open() ? table()->record_count() : 0;
+}
+
+QString ResultDataBridge::value(int record, const QString& field) const
+{
+    if (!is_open() || record < 0 || record >= table()->record_count())
+        return QString();
+    return table()->value(record, field);
+}
+
+// ---- Showing and printing ------------------------------------------------------------------
+
+namespace {
+
+PagesShower pages_shower;
+PagesPrinter pages_printer;
+
+// The pages of a preview's page setup: the template prepared again on another paper.
+class OwnedPages : public report::ReportPages {
+public:
+    explicit OwnedPages(std::shared_ptr<const report::PreparedReport> pages) : pages_(std::move(pages)) {}
+    int page_count() const override { return pages_->page_count(); }
+    QSizeF page_size_mm(int page) const override { return pages_->page_size_mm(page); }
+    void paint_page(QPainter& painter, int page) const override { pages_->paint_page(painter, page); }
+
+private:
+    std::shared_ptr<const report::PreparedReport> pages_;
+};
+
+// Every page of the template on the paper, orientation and margins of `layout`.
+report::ReportTemplate on_paper(report::ReportTemplate copy, const QPageLayout& layout)
+{
+    const QSizeF paper = layout.fullRect(QPageLayout::Millimeter).size();
+    const QMarginsF margins = layout.margins(QPageLayout::Millimeter);
+    for (report::ReportPage& page : copy.pages) {
+        page.paper_width = paper.width();
+        page.paper_height = paper.height();
+        page.landscape = layout.orientation() == QPageLayout::Landscape;
+        page.paper_size = 256;  // custom: the width and height above are what counts
+        page.left_margin = margins.left();
+        page.right_margin = margins.right();
+        page.top_margin = margins.top();
+        page.bottom_margin = margins.bottom();
+    }
+    return copy;
+}
+
+void show_in_preview_window(TReportComponent& component, const report::PreparedReport& pages,
+                            QWidget* parent)
+{
+    report::PreviewWindow window(pages, parent);
+    window.set_document_name(component.document_name);
+    const QString base_dir = QFileInfo(component.frxReport1.file_name()).absolutePath();
+    const auto report = std::make_shared<const report::ReportTemplate>(component.frxReport1.report_template());
+    const QList<const report::ReportDataSource*> datasets{&component.frxSingleTable, &component.frxToolTable,
+                                                          &component.frxListTable};
+    window.set_reprepare([=](const QPageLayout& layout) -> std::unique_ptr<report::ReportPages> {
+        report::PrepareOptions options;
+        options.base_dir = base_dir;
+        const report::PrepareResult result =
+            report::prepare_report(std::make_shared<const report::ReportTemplate>(on_paper(*report, layout)),
+                                   datasets, options);
+        if (!result.pages)
+            return nullptr;
+        return std::make_unique<OwnedPages>(result.pages);
+    });
+    window.show_modal();
+}
+
+}  // namespace
+
+PagesShower set_pages_shower(PagesShower shower)
+{
+    PagesShower previous = std::move(pages_shower);
+    pages_shower = std::move(shower);
+    return previous;
+}
+
+PagesPrinter set_pages_printer(PagesPrinter printer)
+{
+    PagesPrinter previous = std::move(pages_printer);
+    pages_printer = std::move(printer);
+    return previous;
+}
+
+// ---- The report component ------------------------------------------------------------------
+
+TReportComponent::TReportComponent(QObject* owner)
+    : QObject(owner),
+      frxSingleTable(QStringLiteral("Single Table"), &TDataModule1::SingleItemsTable),
+      frxToolTable(QStringLiteral("Tool Table"), &TDataModule1::ToolTable),
+      frxListTable(QStringLiteral("List Table"), &TDataModule1::ListTable)
+{
+    setObjectName(QStringLiteral("frxReport1"));
+    frxReport1.bind_dataset(&frxSingleTable);
+    frxReport1.bind_dataset(&frxToolTable);
+    frxReport1.bind_dataset(&frxListTable);
+}
+
+bool TReportComponent::LoadFromFile(const QString& path)
+{
+    return frxReport1.LoadFromFile(path);
+}
+
+bool TReportComponent::PrepareReport(bool clear_last)
+{
+    if (frxReport1.PrepareReport(clear_last))
+        return true;
+    // The engine's own report of a template it cannot run; "nothing to show" says nothing.
+    const QString error = frxReport1.error_text();
+    if (!error.isEmpty())
+        LocalMessage(QStringLiteral("Cannot Prepare Report"), error, 0);
+    return false;
+}
+
+void TReportComponent::ShowPreparedReport(QWidget* parent)
+{
+    const std::shared_ptr<const report::PreparedReport> pages = frxReport1.prepared();
+    if (!pages)
+        return;
+    if (pages_shower)
+        pages_shower(*pages, document_name, parent);
+    else
+        show_in_preview_window(*this, *pages, parent);
+}
+
+bool TReportComponent::Print()
+{
+    const std::shared_ptr<const report::PreparedReport> pages = frxReport1.prepared();
+    if (!pages)
+        return false;
+    QString error;
+    const bool printed = pages_printer ? pages_printer(*pages, document_name, error)
+                                       : report::print_to_default_printer(*pages, error, document_name);
+    if (!printed)
+        LocalMessage(QStringLiteral("Cannot Print Report"),
+                     error.isEmpty() ? QStringLiteral("The printer did not take the job") : error, 0);
+    return printed;
+}
+
+TReportComponent& report_component()
+{
+    QObject* owner = dynamic_cast<QObject*>(format_view);
+    if (!owner)
+        owner = QCoreApplication::instance();
+    auto* component = owner ? owner->findChild<TReportComponent*>(QStringLiteral("frxReport1"),
+                                                                  Qt::FindDirectChildrenOnly)
+                            : nullptr;
+    if (!component)
+        component = new TReportComponent(owner);
+    return *component;
+}
+
+// ---- The main window's run -----------------------------------------------------------------
+
+namespace {
+
+// The format's template as the format window shows it, resolved against the data folder.
+QString report_template_path()
+{
+    const QString shown = format_view ? format_view->report_file() : QString();
+    return fix_path(shown, user_data_path);
+}
+
+// "Cannot Find Report File" when the template file is missing; true when it is there.
+bool report_file_found(const QString& path)
+{
+    if (QFileInfo(path).isFile())
+        return true;
+    const QString shown = format_view ? format_view->report_file() : QString();
+    LocalMessage(QStringLiteral("Cannot Find Report File"),
+                 shown.isEmpty() ? QStringLiteral("No Report file in Settings") : path, 0);
+    return false;
+}
+
+// Loads and prepares the format's template; true when there are pages to show or print.
+bool prepare_format_report(TReportComponent& component, const QString& nc_name)
+{
+    const QString path = report_template_path();
+    if (!report_file_found(path))
+        return false;
+    component.document_name = nc_name.isEmpty() ? QFileInfo(path).completeBaseName() : split_path(nc_name).name;
+    component.LoadFromFile(path);
+    return component.PrepareReport(true);
+}
+
+// The window the preview stands over: the modal window that asked (the format window's
+// Preview Report), else the main window.
+QWidget* preview_parent(QWidget* main_window)
+{
+    QWidget* modal = QApplication::activeModalWidget();
+    return modal ? modal : main_window;
+}
+
+}  // namespace
+
+bool TMainForm::check_if_ready()
+{
+    return qurlex::check_if_ready();
+}
+
+bool TMainForm::print_sheet(const QString& file_name)
+{
+    return qurlex::print_sheet(file_name);
+}
+
+// The preview rebuilds the result tables before any check; a refusal then leaves them empty.
+void TMainForm::PreviewButtonClick()
+{
+    guarded([this] {
+        reset_all_tables();
+        const QString nc_name = fix_path(FilenameEdit->text(), user_data_path);
+        if (!check_if_ready() || !print_sheet(nc_name))
+            return;
+        TReportComponent& component = report_component();
+        if (prepare_format_report(component, nc_name))
+            component.ShowPreparedReport(preview_parent(this));
+    });
+}
+
+// The print checks first and rebuilds the result tables only for a run that goes ahead; it never
+// shows a print dialog.
+void TMainForm::PrintButtonClick()
+{
+    guarded([this] {
+        if (FilenameEdit->text().isEmpty()) {
+            LocalMessage(QStringLiteral("Need File Name"), QString(), 0);
+            return;
+        }
+        const QString nc_name = fix_path(FilenameEdit->text(), user_data_path);
+        if (!check_if_ready())
+            return;
+        reset_all_tables();
+        if (!print_sheet(nc_name))
+            return;
+        TReportComponent& component = report_component();
+        if (prepare_format_report(component, nc_name))
+            component.Print();
+    });
+}
+
+}  // namespace qurlex
