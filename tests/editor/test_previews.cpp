@@ -49,6 +49,20 @@ struct Painted {
     }
 };
 
+ItemControls rule_item(const QString& start, bool include_start, const QString& contains,
+                       const QString& not_contain, const QString& end, bool include_end)
+{
+    ItemControls item;
+    item.description = QStringLiteral("ITEM");
+    item.begin_text = start;
+    item.include_begin_text = include_start;
+    item.contains = contains;
+    item.not_contain = not_contain;
+    item.end_text = end;
+    item.include_end_text = include_end;
+    return item;
+}
+
 Painted paint(PreviewRig& rig)
 {
     return Painted{rig.memo.viewport()->grab().toImage(), &rig.memo};
@@ -469,7 +483,7 @@ private slots:
         rig.load(in_sequence(line));
         rig.inputs.config.tool_start = QStringLiteral("N1");
         rig.inputs.config.tool_end = QStringLiteral("N9");
-        rig.inputs.tool = ItemControls{QStringLiteral("TOOL"), start, inc_start, contains, not_contain, end, inc_end};
+        rig.inputs.tool = rule_item(start, inc_start, contains, not_contain, end, inc_end);
         rig.inputs.tab = 0;
         rig.tools.highlight_editor_tools_section();
         QCOMPARE(rig.codes(), (QStringList{"66", codes, "66"}));
@@ -582,7 +596,7 @@ private slots:
         PreviewRig rig;
         rig.load(lines);
         ItemControls& item = list ? rig.inputs.list : rig.inputs.single;
-        item = ItemControls{QStringLiteral("ITEM"), rules[0], inc_start, rules[2], rules[3], rules[1], inc_end};
+        item = rule_item(rules[0], inc_start, rules[2], rules[3], rules[1], inc_end);
         if (list)
             rig.items.highlight_editor_list();
         else

@@ -1,0 +1,138 @@
+// A key release in a rule edit of the format window: the item is saved, shown again from the
+// database and the preview recoloured and painted. Keys are typed into a real window (offscreen)
+// over a generated NC program of 10,000 and of 200,000 lines, in a rule edit of each tab.
+//
+//   bench_keyrelease [keys]     (default 41 keys per edit and text)
+//
+// Prints the median time of one key (press, release and the memo's repaint) per edit and text,
+// with PASS or FAIL against the bar: under 30 ms with 10,000 lines, under 300 ms with 200,000.
+// Exits with 1 when any edit misses its bar.
+
+#include "editor/FormRig.h"
+#include "editor/HighlightLayer.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+using namespace qurlex;
+
+namespace {
+
+// A milling program as CAM systems write them: CR LF, one tool change about every 60 lines,
+// a comment per tool, rapid and feed moves.
+QByteArray make_program(int lines)
+{
+    QByteArray out = "%\r\nO1000 (BRACKET)\r\n(T1 D=10. CR=0. - ZMIN=-5. - FLAT END MILL)\r\nG90 G94 G17\r\nG21\r\n";
+    int written = 5;
+    int n = 10;
+    for (int tool = 1; written < lines - 2; ++tool) {
+        const int t = (tool - 1) % 24 + 1;
+        out += QStringLiteral("N%1 T%2 M6\r\n(POCKET%3)\r\nS8000 M3\r\nG54\r\nG0 X0. Y0.\r\nG43 Z15. H%2\r\n")
+                   .arg(n).arg(t).arg(tool).toLatin1();
+        written += 6;
+        n += 10;
+        for (int k = 0; k < 50 && written < lines - 5; ++k, ++written)
+            out += QStringLiteral("G1 X%1 Y%2 F1000.\r\n").arg(k * 1.25, 0, 'f', 3).arg(tool * 0.5, 0, 'f', 3).toLatin1();
+        out += "G0 Z15.\r\nM5\r\nM9\r\n";
+        written += 3;
+    }
+    out += "M30\r\n%\r\n";
+    return out;
+}
+
+struct Edit {
+    const char* name;
+    int tab;
+    QLineEdit* TSettingsForm::*edit;
+    const char* keys;  // typed in turn, one per measured key release
+};
+
+// Lines holding at least one coloured character: shows that the keys really recoloured.
+int coloured_lines(TSettingsForm& form)
+{
+    const auto* layer = dynamic_cast<const HighlightLayer*>(form.MyEditor->highlight_layer());
+    int n = 0;
+    for (int i = 0; layer && i < layer->FHighlightArray().count(); ++i)
+        n += layer->FHighlightArray().entry(i).contains("0") && layer->all_one_color(i) ? 0 : 1;
+    return n;
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+// One key: press and release (the release saves, shows again and recolours), then the memo's
+// repaint, which gives the lines on screen their new styles.
+double time_key(TSettingsForm& form, QLineEdit* edit, char key)
+{
+    QElapsedTimer timer;
+    timer.start();
+    if (key == '\b')
+        QTest::keyClick(edit, Qt::Key_Backspace);
+    else
+        QTest::keyClick(edit, key);
+    form.MyEditor->viewport()->repaint();
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
+bool run(int lines, double bar_ms, int keys)
+{
+    const QByteArray program = make_program(lines);
+    test::FormRig rig(program);
+    // Sequences from the tool change to the spindle stop; the tool number, the program number
+    // and the comments as items.
+    rig.exec(QStringLiteral("UPDATE FormatSettings SET StartofTool = 'M6', EndofTool = 'M5'"));
+    rig.exec(QStringLiteral("UPDATE ToolSettings SET BeginText = 'T', Contains = 'M6'"));
+    TSettingsForm& form = rig.open();
+    const Edit edits[] = {
+        {"Tools: ToolFieldStart", 0, &TSettingsForm::ToolFieldStart, "1\b"},
+        {"Items: StartText", 1, &TSettingsForm::StartText, "1\b"},
+        {"Lists: ListStartText", 2, &TSettingsForm::ListStartText, "P\b"},
+        {"Config: ToolStart", 3, &TSettingsForm::ToolStart, " \b"},
+    };
+    std::printf("%d lines (%lld bytes), bar %.0f ms median\n", form.MyEditor->line_count(),
+                static_cast<long long>(program.size()), bar_ms);
+    bool pass = true;
+    for (const Edit& e : edits) {
+        form.SettingsTabControl->setCurrentIndex(e.tab);
+        QLineEdit* edit = form.*(e.edit);
+        edit->setFocus();
+        edit->end(false);
+        std::vector<double> times;
+        for (int k = 0; k < keys; ++k)
+            times.push_back(time_key(form, edit, e.keys[k % 2]));
+        const double m = median(times);
+        const double worst = *std::max_element(times.begin(), times.end());
+        const bool ok = m < bar_ms;
+        pass = pass && ok;
+        std::printf("  %-24s median %7.2f ms  max %7.2f ms  %s  (rule \"%s\", %d lines coloured)\n", e.name, m,
+                    worst, ok ? "PASS" : "FAIL", qPrintable(edit->text()), coloured_lines(form));
+    }
+    return pass;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir home;  // the rig's settings live in a temporary data folder; HOME stays away from the user's
+    qputenv("HOME", home.path().toLocal8Bit());
+    QApplication app(argc, argv);
+    const int keys = argc > 1 ? std::max(1, std::atoi(argv[1])) : 41;
+    const bool small = run(10000, 30, keys);
+    const bool large = run(200000, 300, std::max(1, keys / 2));
+    std::printf("%s\n", small && large ? "PASS" : "FAIL");
+    return small && large ? 0 : 1;
+}
