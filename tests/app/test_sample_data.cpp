@@ -3,6 +3,7 @@
 // formats keep the store's rules, that the extraction gives the set-up sheet values the formats
 // were written for, and that each template prepares a full sheet from those values.
 
+#include "extraction/PassFixture.h"
 #include "extraction/Passes.h"
 #include "extraction/ResultTables.h"
 #include "extraction/RunJob.h"
@@ -12,6 +13,7 @@
 #include "store/FormatList.h"
 #include "store/FormatViews.h"
 #include "store/QurLexTypes.h"
+#include "store/SaveFormat.h"
 #include "store/SettingsSchema.h"
 #include "support/TestSupport.h"
 
@@ -67,28 +69,6 @@ public:
 private:
     QString name_;
     QStringList fields_;
-};
-
-class FakeMainView : public MainWindowView {
-public:
-    Dropdown& format_combo() override { return formats; }
-    QString nc_file_name() const override { return file; }
-    StringDropdown formats;
-    QString file;
-};
-
-class FakeFormatView : public FormatWindowView {
-public:
-    Dropdown& item_dropdown(ItemKind kind) override { return dropdowns[int(kind) - 1]; }
-    ItemControls item_controls(ItemKind) const override { return {}; }
-    FormatConfigControls config_controls() const override { return config; }
-    QString test_file() const override { return test; }
-    QString report_file() const override { return report; }
-    void fill_everything() override {}
-    void show_window() override {}
-    StringDropdown dropdowns[3];
-    FormatConfigControls config;
-    QString test, report;
 };
 
 // Rows of a query on the sample database, each row's columns as text.
@@ -348,8 +328,8 @@ void TestSampleData::extraction_fills_the_set_up_sheet() {
     test::RecordingMessenger messages;
     TDataModule1 module(nullptr, folder_);
     DataModule1 = &module;
-    FakeMainView main_window;
-    FakeFormatView format_window;
+    test::PassMainView main_window;
+    test::PassFormatView format_window;
     main_view = &main_window;
     format_view = &format_window;
     const auto restore = qScopeGuard([] {
@@ -358,30 +338,24 @@ void TestSampleData::extraction_fills_the_set_up_sheet() {
         format_view = nullptr;
     });
     module.open_settings_tables();
-    main_window.formats.items = kFormats;
-    main_window.formats.set_item_index(int(kFormats.indexOf(format)));
+    main_window.combo.items = kFormats;
+    main_window.combo.set_item_index(int(kFormats.indexOf(format)));
+    // What the format window does when it shows the format: slot lists, Config controls, file
+    // names, and FormatSettingsTable standing on the format's row.
     fill_dropdown(module.ToolSettingsTable, format_window.item_dropdown(ItemKind::Tool));
     fill_dropdown(module.SingleSettingsTable, format_window.item_dropdown(ItemKind::Single));
     fill_dropdown(module.ListSettingsTable, format_window.item_dropdown(ItemKind::List));
-    module.FormatSettingsTable.filter_format(format);
-    module.FormatSettingsTable.first();
-    FormatConfigControls& config = format_window.config;
-    config.tool_start = module.FormatSettingsTable.as_string(schema::kStartofTool);
-    config.start_tool_contains = module.FormatSettingsTable.as_string(schema::kStartContains);
-    config.start_tool_not_contain = module.FormatSettingsTable.as_string(schema::kStartNotContain);
-    config.tool_end = module.FormatSettingsTable.as_string(schema::kEndofTool);
-    config.end_tool_contains = module.FormatSettingsTable.as_string(schema::kEndContains);
-    config.end_tool_not_contain = module.FormatSettingsTable.as_string(schema::kEndNotContain);
-    config.skip_after_m30 = module.FormatSettingsTable.as_bool(schema::kSkipAfterM30);
-    config.default_picture_path = module.FormatSettingsTable.as_string(schema::kDefaultPicturePath);
-    format_window.test = module.FormatSettingsTable.as_string(schema::kTestFile);
-    format_window.report = module.FormatSettingsTable.as_string(schema::kReportFile);
-    main_window.file = folder_ + format_window.test;
-    const QString template_file = folder_ + format_window.report;
+    const std::optional<FormatRow> row = read_format_row(format);
+    QVERIFY(row);
+    format_window.config = row->config;
+    format_window.test = row->test_file;
+    format_window.report = row->report_file;
+    main_window.file_name = folder_ + row->test_file;
+    const QString template_file = folder_ + row->report_file;
 
     reset_all_tables();
     QVERIFY(check_if_ready());
-    QVERIFY(print_sheet(main_window.file));
+    QVERIFY(print_sheet(main_window.file_name));
     QVERIFY2(messages.messages.isEmpty(), qPrintable(messages.texts().join(QLatin1Char('\n'))));
 
     const ResultDataset& tool_table = module.ToolTable;
