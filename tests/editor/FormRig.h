@@ -5,34 +5,20 @@
 
 #include "editor/RulePreview.h"
 #include "editor/SettingsUnit.h"
-#include "store/DataUnit.h"
+#include "store/FormatFixture.h"
 #include "store/FormatList.h"
-#include "store/FormatViews.h"
-#include "store/QurLexTypes.h"
-#include "support/TestSupport.h"
 
 #include <QFile>
-#include <QSqlQuery>
 #include <QTest>
+#include <QtWidgets/qtestsupport_widgets.h>
 #include <memory>
 
 namespace qurlex::test {
 
-class RigMainView : public MainWindowView {
-public:
-    Dropdown& format_combo() override { return combo; }
-    QString nc_file_name() const override { return QString(); }
-    StringDropdown combo;
-};
-
-struct FormRig {
+struct FormRig : FormatFixture {
     explicit FormRig(const QByteArray& test_text)
     {
-        reset_program_state();
         user_data_path = data.path();
-        DataModule1 = &module;
-        main_view = &main;
-        module.open_settings_tables();
         QFile file(data.file(QStringLiteral("test.nc")));
         if (!file.open(QIODevice::WriteOnly) || file.write(test_text) != test_text.size())
             qFatal("cannot write the test NC file");
@@ -42,18 +28,12 @@ struct FormRig {
              {file.fileName()});
         main.combo.add_item(QStringLiteral("MILL"));
         main.combo.set_item_index(0);
-        add_item(QStringLiteral("ToolSettings"), QStringLiteral("TOOL"), QStringLiteral("T"));
-        add_item(QStringLiteral("SingleSettings"), QStringLiteral("PROGRAM"), QStringLiteral("O"));
-        add_item(QStringLiteral("ListSettings"), QStringLiteral("COMMENTS"), QStringLiteral("("));
+        add_rule_item(QStringLiteral("ToolSettings"), QStringLiteral("TOOL"), QStringLiteral("T"));
+        add_rule_item(QStringLiteral("SingleSettings"), QStringLiteral("PROGRAM"), QStringLiteral("O"));
+        add_rule_item(QStringLiteral("ListSettings"), QStringLiteral("COMMENTS"), QStringLiteral("("));
     }
-    ~FormRig()
-    {
-        form.reset();
-        DataModule1 = nullptr;
-        main_view = nullptr;
-        reset_program_state();
-    }
-    void add_item(const QString& table, const QString& name, const QString& begin)
+    ~FormRig() { form.reset(); }
+    void add_rule_item(const QString& table, const QString& name, const QString& begin)
     {
         exec(QStringLiteral("INSERT INTO %1 (FormatName, Description, ReportField, SeqOrder, BeginText, "
                             "IncludeBeginText) VALUES ('MILL', ?, ?, 1, ?, 0)")
@@ -70,19 +50,7 @@ struct FormRig {
             qFatal("window not exposed");
         return *form;
     }
-    void exec(const QString& sql, const QVariantList& values = {})
-    {
-        QSqlQuery q(module.SettingsConnection());
-        q.prepare(sql);
-        for (const QVariant& v : values)
-            q.addBindValue(v);
-        if (!q.exec())
-            qFatal("rig SQL failed: %s", qPrintable(sql));
-    }
 
-    TempDataFolder data;
-    TDataModule1 module{nullptr, data.path()};
-    RigMainView main;
     RecordingMessenger messages;
     std::unique_ptr<TSettingsForm> form;
 };
