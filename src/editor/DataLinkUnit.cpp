@@ -10,6 +10,7 @@
 #include "store/SaveFormat.h"
 
 #include <QFont>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPushButton>
 
@@ -30,10 +31,20 @@ QLabel* make_label(QWidget* parent, const char* name, const QString& text, QRect
     return label;
 }
 
-void set_large_font(QLabel* label)
+// The two large labels use 20 pixels, smaller only where the text would not fit the label's
+// width in this platform's fonts (they run wider than the ones the layout was made with).
+void fit_large_font(QLabel* label)
 {
+    constexpr int kLargest = 20;
+    constexpr int kSmallest = 10;
     QFont font = label->font();
-    font.setPixelSize(20);
+    int size = kLargest;
+    for (; size > kSmallest; --size) {
+        font.setPixelSize(size);
+        if (QFontMetrics(font).horizontalAdvance(label->text()) <= label->contentsRect().width())
+            break;
+    }
+    font.setPixelSize(size);
     label->setFont(font);
 }
 
@@ -92,9 +103,9 @@ void TDataLinkForm::create_controls()
     FieldCaptionLabel = make_label(this, "FieldCaptionLabel", QStringLiteral("Get Data From Fieldname:"),
                                    QRect(12, 20, 233, 20));
     FieldCaptionLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    set_large_font(FieldCaptionLabel);
+    fit_large_font(FieldCaptionLabel);
     FieldNameLabel = make_label(this, "FieldNameLabel", QString(), QRect(256, 18, 149, 25));
-    set_large_font(FieldNameLabel);
+    fit_large_font(FieldNameLabel);
     DSNCaptionLabel = make_label(this, "DSNCaptionLabel", QStringLiteral("Database DSN File:"),
                                  QRect(20, 64, 120, 17));
     BrowseButton = make_button(this, "BrowseButton", QStringLiteral("Browse..."), QRect(180, 60, 80, 22));
@@ -150,6 +161,7 @@ void TDataLinkForm::mark_item_changed() const
 void TDataLinkForm::set_item(int tag, const QString& item_name, const QString& holder)
 {
     FieldNameLabel->setText(make_field(item_name));
+    fit_large_font(FieldNameLabel);
     DSNTextbox->setText(get_DSN(holder));
     SQLTextbox->setText(get_SQL(holder));
     Tag = tag;

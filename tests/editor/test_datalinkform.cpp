@@ -12,6 +12,7 @@
 #include "store/FormatList.h"
 #include "store/FormatViews.h"
 #include "store/QurLexTypes.h"
+#include "FormRig.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -27,61 +28,22 @@ using namespace qurlex;
 
 namespace {
 
-class MainView : public MainWindowView {
-public:
-    Dropdown& format_combo() override { return combo; }
-    QString nc_file_name() const override { return QString(); }
-    StringDropdown combo;
-};
-
-// A settings database with the format MILL, the data module, a main window's format list, the
-// data-link dialog and (after open_window) the format window.
+// The format window on a throw-away database (the format MILL with the tool item TOOL and the
+// single item PROGRAM in slot 1 each) and the data-link dialog.
 struct Fixture {
-    Fixture()
+    ~Fixture() { dialog.reset(); }  // before the window and the data module
+    TSettingsForm& open_window() { return rig.open(); }
+    void add_item(const char* table, const QString& name, int slot, const QString& dsn, const QString& sql)
     {
-        reset_program_state();
-        user_data_path = data.path();
-        DataModule1 = &module;
-        main_view = &main;
-        module.open_settings_tables();
-        exec(QStringLiteral("INSERT INTO FormatSettings (FormatName) VALUES ('MILL')"));
-        main.combo.add_item(QStringLiteral("MILL"));
-        main.combo.set_item_index(0);
-    }
-    ~Fixture()
-    {
-        window.reset();
-        dialog.reset();
-        DataModule1 = nullptr;
-        main_view = nullptr;
-        reset_program_state();
-    }
-    void add_item(const char* table, const QString& name, int slot, const QString& dsn = QString(),
-                  const QString& sql = QString())
-    {
-        exec(QStringLiteral("INSERT INTO %1 (FormatName, Description, ReportField, SeqOrder, DataLinkDSN, "
-                            "DataLinkSQL) VALUES ('MILL', ?, ?, ?, ?, ?)")
-                 .arg(QLatin1String(table)),
-             {name, make_field(name), slot, dsn, sql});
-    }
-    TSettingsForm& open_window()
-    {
-        window = std::make_unique<TSettingsForm>();
-        return *window;
-    }
-    void exec(const QString& sql, const QVariantList& values = {})
-    {
-        QSqlQuery q(module.SettingsConnection());
-        q.prepare(sql);
-        for (const QVariant& v : values)
-            q.addBindValue(v);
-        if (!q.exec())
-            qFatal("fixture SQL failed: %s", qPrintable(sql));
+        rig.exec(QStringLiteral("INSERT INTO %1 (FormatName, Description, ReportField, SeqOrder, DataLinkDSN, "
+                                "DataLinkSQL) VALUES ('MILL', ?, ?, ?, ?, ?)")
+                     .arg(QLatin1String(table)),
+                 {name, make_field(name), slot, dsn, sql});
     }
     // DataLinkDSN and DataLinkSQL of MILL's rows in a slot, "dsn|sql" each.
     QStringList link_of(const char* table, int slot)
     {
-        QSqlQuery q(module.SettingsConnection());
+        QSqlQuery q(rig.module.SettingsConnection());
         q.prepare(QStringLiteral("SELECT DataLinkDSN, DataLinkSQL FROM %1 WHERE FormatName = 'MILL' AND SeqOrder = ?")
                       .arg(QLatin1String(table)));
         q.addBindValue(slot);
@@ -92,12 +54,8 @@ struct Fixture {
         return out;
     }
 
-    test::TempDataFolder data;
-    TDataModule1 module{nullptr, data.path()};
-    MainView main;
-    test::RecordingMessenger messages;
+    test::FormRig rig{QByteArray("T1\nM6\n")};
     std::unique_ptr<TDataLinkForm> dialog = std::make_unique<TDataLinkForm>();
-    std::unique_ptr<TSettingsForm> window;
 };
 
 // Answers the file dialog with a chosen name ("" for a cancel) and records what was asked.
@@ -187,11 +145,31 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&d));
         QCOMPARE(d.size(), QSize(425, 243));
         QCOMPARE(d.minimumSize(), d.maximumSize());
-        QCOMPARE(d.FieldCaptionLabel->font().pixelSize(), 20);
-        QCOMPARE(d.FieldNameLabel->font().pixelSize(), 20);
         QVERIFY(d.FieldCaptionLabel->alignment() & Qt::AlignRight);
         QVERIFY(!d.BrowseButton->autoDefault() && !d.SaveButton->autoDefault());
         QVERIFY(!d.styleSheet().isEmpty());  // the style book
+    }
+
+    // 20 pixels, smaller only as far as the text needs to be read whole.
+    void large_labels_show_their_whole_text_data()
+    {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<bool>("full_size");
+        QTest::newRow("short field name") << "DIA" << true;
+        QTest::newRow("long field name") << "TOOL HOLDER DESCRIPTION" << false;
+    }
+    void large_labels_show_their_whole_text()
+    {
+        QFETCH(QString, item);
+        QFETCH(bool, full_size);
+        TDataLinkForm d;
+        d.set_item(1, item, QString());
+        for (QLabel* label : {d.FieldCaptionLabel, d.FieldNameLabel}) {
+            QVERIFY(label->font().pixelSize() <= 20);
+            QVERIFY(label->font().pixelSize() >= 10);
+            QVERIFY(QFontMetrics(label->font()).horizontalAdvance(label->text()) <= label->width());
+        }
+        QCOMPARE(d.FieldNameLabel->font().pixelSize() == 20, full_size);
     }
 
     void opening_fills_field_name_boxes_and_tags_data()
@@ -268,7 +246,7 @@ private slots:
         // Save and Close marks the item kind changed, so the link is stored with its item.
         QCOMPARE(tool_items_changed, tag == 1);
         QCOMPARE(single_items_changed, tag == 2);
-        QVERIFY(f.messages.messages.isEmpty());
+        QVERIFY(f.rig.messages.messages.isEmpty());
     }
 
     void a_saved_holder_opens_again_with_the_same_texts()
@@ -291,14 +269,12 @@ private slots:
     void browse_on_the_items_tab_then_save_stores_the_single_link()
     {
         Fixture f;
-        f.add_item("SingleSettings", QStringLiteral("PROG NO"), 1);
-        f.add_item("ToolSettings", QStringLiteral("TOOL NO"), 1);
         TSettingsForm& w = f.open_window();
         last_dsn_folder = QStringLiteral("/links/");
         FileDialogAnswer answer(QStringLiteral("/links/parts.dsn"));
         open_and(2, w.SingleDescription->text(), w.DataLinkSingleButton->TagString, [&](TDataLinkForm& d) {
-            QCOMPARE(d.FieldNameLabel->text(), QStringLiteral("PROG_NO"));
-            d.SQLTextbox->setText(QStringLiteral("SELECT name FROM progs WHERE no={PROG NO}"));
+            QCOMPARE(d.FieldNameLabel->text(), QStringLiteral("PROGRAM"));
+            d.SQLTextbox->setText(QStringLiteral("SELECT name FROM progs WHERE no={PROGRAM}"));
             click(d.BrowseButton);
             QCOMPARE(d.DSNTextbox->text(), QStringLiteral("/links/parts.dsn"));
             QVERIFY(single_items_changed);
@@ -311,11 +287,11 @@ private slots:
         QVERIFY(answer.requests[0].filter.contains(QStringLiteral("*.dsn")));
         QCOMPARE(last_dsn_folder, QStringLiteral("/links/"));  // not updated by a choice
         QCOMPARE(w.DataLinkSingleButton->TagString,
-                 QStringLiteral("/links/parts.dsn&SELECT name FROM progs WHERE no={PROG NO}"));
+                 QStringLiteral("/links/parts.dsn&SELECT name FROM progs WHERE no={PROGRAM}"));
         // The window's next change check stores the link with the single item only.
         w.check_for_change();
         QCOMPARE(f.link_of("SingleSettings", 1),
-                 QStringList{"/links/parts.dsn|SELECT name FROM progs WHERE no={PROG NO}"});
+                 QStringList{"/links/parts.dsn|SELECT name FROM progs WHERE no={PROGRAM}"});
         QCOMPARE(f.link_of("ToolSettings", 1), QStringList{"|"});
     }
 
@@ -356,7 +332,6 @@ private slots:
     void a_saved_link_survives_showing_another_slot()
     {
         Fixture f;
-        f.add_item("ToolSettings", QStringLiteral("TOOL NO"), 1);
         f.add_item("ToolSettings", QStringLiteral("DIA"), 2, QStringLiteral("dia.dsn"), QStringLiteral("SELECT 2"));
         TSettingsForm& w = f.open_window();
         w.SettingsTabControl->setCurrentIndex(0);
@@ -374,9 +349,10 @@ private slots:
     void showing_an_empty_slot_empties_the_boxes()
     {
         Fixture f;
-        f.add_item("ToolSettings", QStringLiteral("TOOL NO"), 1, QStringLiteral("a.dsn"), QStringLiteral("SELECT 1"));
+        f.add_item("ToolSettings", QStringLiteral("DIA"), 2, QStringLiteral("a.dsn"), QStringLiteral("SELECT 1"));
         TSettingsForm& w = f.open_window();
         w.SettingsTabControl->setCurrentIndex(0);
+        w.ToolsFieldDropdown->setCurrentIndex(1);
         open_and(1, w.ToolDescription->text(), w.DataLinkToolButton->TagString, [](TDataLinkForm&) {});
         QCOMPARE(f.dialog->DSNTextbox->text(), QStringLiteral("a.dsn"));
         w.ToolsFieldDropdown->setCurrentIndex(4);
