@@ -145,34 +145,42 @@ void list_item(const RunText& text, const ByteFrequency& freq, const QString& fo
     module.ListTable.set_value(field, decode_values(joined));
 }
 
+// The frame of the single and list passes: one record appended to an open table, then
+// item(freq, format, field) for each of its fields in field order. Nothing when the table is closed.
+template <class Item>
+void fill_one_record(ResultDataset& table, TTable& settings, const RunText& text, Item&& item)
+{
+    if (!table.is_open())
+        return;
+    const QString format = get_current_format_name();
+    settings.first();
+    table.append();
+    const ByteFrequency freq(text.bytes());
+    for (const QString& field : table.field_names())
+        item(freq, format, field);
+}
+
 void set_single_items_data(const RunText& text)
 {
     TDataModule1& module = data_module();
     ResultDataset& table = module.SingleItemsTable;
     if (!table.is_open())
         return;
-    const QString format = get_current_format_name();
-    module.SingleSettingsTable.first();
-    table.append();
-    const ByteFrequency freq(text.bytes());
     const QString picture_folder = default_picture_folder();
-    for (const QString& field : table.field_names())
-        single_item(text, freq, format, field, picture_folder);
+    fill_one_record(table, module.SingleSettingsTable, text,
+                    [&](const ByteFrequency& freq, const QString& format, const QString& field) {
+                        single_item(text, freq, format, field, picture_folder);
+                    });
     nc_file_fields(table);
 }
 
 void set_list_items_data(const RunText& text)
 {
     TDataModule1& module = data_module();
-    ResultDataset& table = module.ListTable;
-    if (!table.is_open())
-        return;
-    const QString format = get_current_format_name();
-    module.ListSettingsTable.first();
-    table.append();
-    const ByteFrequency freq(text.bytes());
-    for (const QString& field : table.field_names())
-        list_item(text, freq, format, field);
+    fill_one_record(module.ListTable, module.ListSettingsTable, text,
+                    [&](const ByteFrequency& freq, const QString& format, const QString& field) {
+                        list_item(text, freq, format, field);
+                    });
 }
 
 }  // namespace
