@@ -7,6 +7,7 @@
 #include "app/MymessageFMX.h"
 #include "app/ProgramSettings.h"
 #include "editor/DataLinkUnit.h"
+#include "editor/RulePreview.h"
 #include "editor/SettingsUnit.h"
 #include "store/DataUnit.h"
 #include "store/ExportSettingsUnit.h"
@@ -147,6 +148,7 @@ bool create_program(ProgramWindows& windows, const QStringList& parameters)
         && create_step([&] {  // 4. SettingsForm: loads the current format, then runs a command-line job
             TSettingsForm::command_line_job = run_job_on_main_window;
             windows.settings_form = new TSettingsForm(windows.main_form.get());
+            install_rule_preview(*windows.settings_form);
         })
         && create_step([&] {  // 5. NewFormat
             windows.new_format = new TNewFormat(windows.main_form.get());
