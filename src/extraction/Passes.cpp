@@ -7,7 +7,6 @@
 #include "store/DataUnit.h"
 #include "store/FormatList.h"
 #include "store/FormatViews.h"
-#include "store/Guard.h"
 #include "store/QurLexTypes.h"
 #include "store/SaveFormat.h"
 #include "store/SettingsSchema.h"

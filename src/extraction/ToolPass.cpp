@@ -8,7 +8,6 @@
 #include "store/DataUnit.h"
 #include "store/FormatList.h"
 #include "store/FormatViews.h"
-#include "store/Guard.h"
 #include "store/SettingsSchema.h"
 
 #include <vector>
