@@ -107,6 +107,7 @@ bool parse_fr3_tree(const QString& text, Fr3Element& root, QString& error) {
         return false;
     }
     QXmlStreamReader xml(text.mid(start));
+    xml.setNamespaceProcessing(false);  // templates use no namespaces: keep any prefixed name as it is
     if (!xml.readNextStartElement()) {
         error = QStringLiteral("The report template cannot be read: %1 (line %2).")
                     .arg(xml.errorString()).arg(xml.lineNumber());

@@ -29,9 +29,9 @@ bool should_write(const Fr3Property<Owner>& p, const Owner& o, const Owner& def)
 template <class Owner>
 void write_attributes(Fr3Element& e, const Owner& o, const Fr3PropertyTable<Owner>& table, const Owner& def) {
     QSet<QString> kept;
-    for (const auto& a : o.extra) kept.insert(a.name.toLower());
+    for (const auto& a : o.extra) kept.insert(a.name);
     for (const auto& p : table.properties())
-        if (!kept.contains(p.name.toLower()) && should_write(p, o, def)) e.attributes.append({p.name, p.write(o)});
+        if (!kept.contains(p.name) && should_write(p, o, def)) e.attributes.append({p.name, p.write(o)});
     e.attributes.append(o.extra);
 }
 
