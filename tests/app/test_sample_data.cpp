@@ -249,12 +249,21 @@ void TestSampleData::pictures_named_in_programs_exist() {
     QVERIFY(count >= 4);
 }
 
-void TestSampleData::template_prepares_from_the_format_fields_data() { add_formats_rows(); }
+void TestSampleData::template_prepares_from_the_format_fields_data() {
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<int>("tool_count");
+    for (const QString& format : kFormats) {
+        QTest::newRow(qPrintable(format + QStringLiteral(", 3 tools"))) << format << 3;
+        QTest::newRow(qPrintable(format + QStringLiteral(", 20 tools"))) << format << 20;
+    }
+}
 
-// Each template uses exactly fields that its format's result tables have (no warnings), fits
-// three tools on one page, and shows their texts and pictures.
+// Each template uses exactly fields that its format's result tables have (no warnings) and shows
+// every value and picture. A few tools fit on one page; a long tool list runs on over further
+// pages, each with the program in its page header and the column captions again.
 void TestSampleData::template_prepares_from_the_format_fields() {
     QFETCH(QString, format);
+    QFETCH(int, tool_count);
     QStringList single_fields = {QStringLiteral("NCFileName"), QStringLiteral("NCPath"), QStringLiteral("NCFileDate")};
     single_fields += item_fields(QStringLiteral("SingleSettings"), format);
     FixedSource single(QStringLiteral("Single Table"), single_fields);
@@ -262,7 +271,7 @@ void TestSampleData::template_prepares_from_the_format_fields() {
     for (const QString& field : single_fields) single_values.append(QStringLiteral("single-") + field);
     single.records.append(single_values);
     FixedSource tools(QStringLiteral("Tool Table"), item_fields(QStringLiteral("ToolSettings"), format));
-    for (int t = 1; t <= 3; ++t) {
+    for (int t = 1; t <= tool_count; ++t) {
         QStringList values;
         for (const QString& field : tools.field_names())
             values.append(field == QLatin1String("Picture") ? folder_ + QStringLiteral("pictures/drill.png")
@@ -278,14 +287,23 @@ void TestSampleData::template_prepares_from_the_format_fields() {
     QVERIFY2(report.PrepareReport(), qPrintable(report.error_text()));
     QVERIFY2(report.warnings().isEmpty(), qPrintable(report.warnings().join(QLatin1Char('\n'))));
     const report::PreparedReport& pages = *report.prepared();
-    QCOMPARE(pages.page_count(), 1);
-    QCOMPARE(pages.page_size_mm(0), QSizeF(210, 297));
+    QCOMPARE(pages.page_count() == 1, tool_count <= 5);
     const QString all = texts_of(pages).join(QLatin1Char('\n'));
     for (const QString& field : single_fields) QVERIFY2(all.contains(QStringLiteral("single-") + field), qPrintable(field));
-    QVERIFY(all.contains(QStringLiteral("tool3-Description")));
+    for (int t = 1; t <= tool_count; ++t) QVERIFY(all.contains(QStringLiteral("tool%1-Description").arg(t)));
     QVERIFY(all.contains(QStringLiteral("(SECOND COMMENT)")));
-    QVERIFY(all.contains(QStringLiteral("Page 1 of 1")));
-    QCOMPARE(loaded_pictures(pages), 3);
+    QCOMPARE(loaded_pictures(pages), tool_count);
+    const QString program_header = QStringLiteral("single-Program_Number   single-Program_Name   -   single-NCFileName");
+    for (int p = 0; p < pages.page_count(); ++p) {
+        QCOMPARE(pages.page_size_mm(p), QSizeF(210, 297));
+        QStringList texts;
+        for (const report::PreparedItem& item : pages.pages()[p].items)
+            if (item.kind == report::PreparedItem::Kind::Memo) texts.append(item.text);
+        QVERIFY(texts.contains(QStringLiteral("Page %1 of %2").arg(p + 1).arg(pages.page_count())));
+        QCOMPARE(texts.contains(program_header), p > 0);
+        if (p == 0 || texts.filter(QStringLiteral("-Description")).size() > 0)
+            QVERIFY(texts.contains(QStringLiteral("Description")));  // the column captions
+    }
 }
 
 void TestSampleData::extraction_fills_the_set_up_sheet_data() {
