@@ -6,6 +6,8 @@
 #include "report/ReportStyle.h"
 #include "report/Fr3Properties.h"
 
+#include <numeric>
+
 namespace qurlex::report {
 
 namespace {

@@ -7,7 +7,6 @@
 #include <QGuiApplication>
 #include <algorithm>
 #include <limits>
-#include <numeric>
 
 namespace qurlex::report {
 
@@ -172,8 +171,7 @@ double ReportRun::printable_height() const {
 void ReportRun::run_page(const PagePlan& plan) {
     plan_ = &plan;
     const qsizetype pages_before = pages_.size();
-    const int rows_before = int(std::accumulate(rows_all_.cbegin(), rows_all_.cend(), qsizetype(0),
-                                                [](qsizetype n, const QList<int>& l) { return n + l.size(); }));
+    const int rows_before = line_total_;
     start_page(true);
     const int first_page = page_number_;
     if (plan.report_title) show_band(plan.report_title);
@@ -196,9 +194,7 @@ void ReportRun::run_page(const PagePlan& plan) {
     for (const DataNode& node : plan.roots) run_data(node);
     if (plan.report_summary) show_band(plan.report_summary);
     finish_page(true);
-    const int rows_after = int(std::accumulate(rows_all_.cbegin(), rows_all_.cend(), qsizetype(0),
-                                               [](qsizetype n, const QList<int>& l) { return n + l.size(); }));
-    if (!plan.page->print_if_empty && !plan.roots.empty() && rows_after == rows_before) {
+    if (!plan.page->print_if_empty && !plan.roots.empty() && line_total_ == rows_before) {
         page_number_ -= int(pages_.size() - pages_before);
         pages_.resize(pages_before);  // nothing to show on this page
     }
