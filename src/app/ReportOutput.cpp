@@ -63,6 +63,7 @@ namespace {
 
 PagesShower pages_shower;
 PagesPrinter pages_printer;
+DesignerOpener designer_opener;
 
 // The pages of a preview's page setup: the template prepared again on another paper.
 class OwnedPages : public report::ReportPages {
@@ -130,6 +131,21 @@ PagesPrinter set_pages_printer(PagesPrinter printer)
     PagesPrinter previous = std::move(pages_printer);
     pages_printer = std::move(printer);
     return previous;
+}
+
+DesignerOpener set_designer_opener(DesignerOpener opener)
+{
+    DesignerOpener previous = std::move(designer_opener);
+    designer_opener = std::move(opener);
+    return previous;
+}
+
+void show_report_designer(TReportComponent& component, const QString& template_path, QWidget* parent)
+{
+    if (designer_opener)
+        designer_opener(component, template_path, parent);
+    else
+        open_report_designer(component, template_path, parent);
 }
 
 // ---- The report component ------------------------------------------------------------------

@@ -99,4 +99,11 @@ PagesPrinter set_pages_printer(PagesPrinter printer);
 // ReportDesignerCall.cpp, the one place the designer is opened from.
 void open_report_designer(TReportComponent& component, const QString& template_path, QWidget* parent);
 
+// What "Edit Report" opens: open_report_designer, unless a test has put something in its place
+// (an empty function restores it). Returns the previous one.
+using DesignerOpener = std::function<void(TReportComponent& component, const QString& template_path,
+                                          QWidget* parent)>;
+DesignerOpener set_designer_opener(DesignerOpener opener);
+void show_report_designer(TReportComponent& component, const QString& template_path, QWidget* parent);
+
 }  // namespace qurlex

@@ -65,7 +65,7 @@ void TSettingsForm::EditReportButtonClick()
     TReportComponent& component = report_component();
     component.document_name = QFileInfo(path).completeBaseName();
     component.LoadFromFile(path);
-    open_report_designer(component, path, this);
+    show_report_designer(component, path, this);
 }
 
 void TSettingsForm::PreviewReportButtonClick()
