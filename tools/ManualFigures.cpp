@@ -315,8 +315,7 @@ QImage report_bands() {
     for (int i = 1; i <= 3; ++i, y += 34)
         band_strip(p, y, 32, data, QStringLiteral("Master data: Tool Table, record %1").arg(i),
                    i == 1 ? QStringLiteral("once per record of its dataset") : QString());
-    band_strip(p, y, 10, footer, QStringLiteral("Footer"), QStringLiteral("after the last record"));
-    y += 16;
+    y += 8;
     band_strip(p, y, 18, header, QStringLiteral("Header (List Table)"), QStringLiteral("caption of the comments"));
     y += 20;
     band_strip(p, y, 44, data, QStringLiteral("Master data: List Table"), QStringLiteral("one record; the memo grows"));
