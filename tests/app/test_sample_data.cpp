@@ -7,6 +7,7 @@
 #include "extraction/Passes.h"
 #include "extraction/ResultTables.h"
 #include "extraction/RunJob.h"
+#include "report/FakeDataSource.h"
 #include "report/Report.h"
 #include "report/ReportExport.h"
 #include "store/DataUnit.h"
@@ -50,25 +51,6 @@ public:
 
 private:
     const ResultDataset& table_;
-};
-
-// A dataset of one or more records for preparing a template without a run.
-class FixedSource : public report::ReportDataSource {
-public:
-    FixedSource(QString name, QStringList fields) : name_(std::move(name)), fields_(std::move(fields)) {}
-    QString user_name() const override { return name_; }
-    bool is_open() const override { return true; }
-    QStringList field_names() const override { return fields_; }
-    int record_count() const override { return int(records.size()); }
-    QString value(int record, const QString& field) const override {
-        const int i = int(fields_.indexOf(field));
-        return i < 0 ? QString() : records.value(record).value(i);
-    }
-    QList<QStringList> records;
-
-private:
-    QString name_;
-    QStringList fields_;
 };
 
 // Rows of a query on the sample database, each row's columns as text.
@@ -266,20 +248,20 @@ void TestSampleData::template_prepares_from_the_format_fields() {
     QFETCH(int, tool_count);
     QStringList single_fields = {QStringLiteral("NCFileName"), QStringLiteral("NCPath"), QStringLiteral("NCFileDate")};
     single_fields += item_fields(QStringLiteral("SingleSettings"), format);
-    FixedSource single(QStringLiteral("Single Table"), single_fields);
+    FakeDataSource single(QStringLiteral("Single Table"), single_fields);
     QStringList single_values;
     for (const QString& field : single_fields) single_values.append(QStringLiteral("single-") + field);
-    single.records.append(single_values);
-    FixedSource tools(QStringLiteral("Tool Table"), item_fields(QStringLiteral("ToolSettings"), format));
+    single.add(single_values);
+    FakeDataSource tools(QStringLiteral("Tool Table"), item_fields(QStringLiteral("ToolSettings"), format));
     for (int t = 1; t <= tool_count; ++t) {
         QStringList values;
         for (const QString& field : tools.field_names())
             values.append(field == QLatin1String("Picture") ? folder_ + QStringLiteral("pictures/drill.png")
                                                             : QStringLiteral("tool%1-%2").arg(t).arg(field));
-        tools.records.append(values);
+        tools.add(values);
     }
-    FixedSource lists(QStringLiteral("List Table"), item_fields(QStringLiteral("ListSettings"), format));
-    lists.records.append({QStringLiteral("(FIRST COMMENT)\r\n(SECOND COMMENT)")});
+    FakeDataSource lists(QStringLiteral("List Table"), item_fields(QStringLiteral("ListSettings"), format));
+    lists.add({QStringLiteral("(FIRST COMMENT)\r\n(SECOND COMMENT)")});
 
     report::Report report;
     QVERIFY2(report.LoadFromFile(folder_ + format_file(format, QStringLiteral("ReportFile"))), qPrintable(report.error_text()));
