@@ -40,9 +40,23 @@ TMainForm& main_form()
     return *MainForm;
 }
 
-const QString kNoReportFile = QStringLiteral("No report file defined");
-const QString kEnterReportFile = QStringLiteral("Enter report file name");
-const QString kCannotFindReport = QStringLiteral("Cannot find report file");
+// The template named by the report file edit, resolved against the data folder; the empty text
+// after a refusal: "No report file defined" for an empty name, "Cannot find report file" for a
+// name without a file (the detail is the full name, followed by the hint when with_hint).
+QString report_template(const QString& shown, bool with_hint)
+{
+    const QString hint = QStringLiteral("Enter report file name");
+    const QString path = fix_path(shown, user_data_path);
+    if (path.isEmpty()) {
+        LocalMessage(QStringLiteral("No report file defined"), hint, 0);
+        return QString();
+    }
+    if (!QFileInfo(path).isFile()) {
+        LocalMessage(QStringLiteral("Cannot find report file"), with_hint ? path + QStringLiteral("\r\n") + hint : path, 0);
+        return QString();
+    }
+    return path;
+}
 
 }  // namespace
 
@@ -53,15 +67,9 @@ void TSettingsForm::EditReportButtonClick()
     reset_all_tables();
     // The designer opens also when the run produced nothing (an empty memo, say).
     main_form().print_sheet(QString());
-    const QString path = fix_path(ReportFile->text(), user_data_path);
-    if (path.isEmpty()) {
-        LocalMessage(kNoReportFile, kEnterReportFile, 0);
+    const QString path = report_template(ReportFile->text(), false);
+    if (path.isEmpty())
         return;
-    }
-    if (!QFileInfo(path).isFile()) {
-        LocalMessage(kCannotFindReport, path, 0);
-        return;
-    }
     TReportComponent& component = report_component();
     component.document_name = QFileInfo(path).completeBaseName();
     component.LoadFromFile(path);
@@ -72,15 +80,8 @@ void TSettingsForm::PreviewReportButtonClick()
 {
     TestTextSource source;
     check_for_change();
-    const QString path = fix_path(ReportFile->text(), user_data_path);
-    if (path.isEmpty()) {
-        LocalMessage(kNoReportFile, kEnterReportFile, 0);
+    if (report_template(ReportFile->text(), true).isEmpty())
         return;
-    }
-    if (!QFileInfo(path).isFile()) {
-        LocalMessage(kCannotFindReport, path + QStringLiteral("\r\n") + kEnterReportFile, 0);
-        return;
-    }
     TMainForm& main = main_form();
     main.FilenameEdit->setText(fix_path(TestFile->text(), user_data_path));
     main.FileNameRadio->setChecked(true);
