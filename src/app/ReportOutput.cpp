@@ -100,6 +100,7 @@ void show_in_preview_window(TReportComponent& component, const report::PreparedR
 {
     report::PreviewWindow window(pages, parent);
     window.set_document_name(component.document_name);
+    window.set_zoom_percent(100);  // the paper at its real size
     const QString base_dir = QFileInfo(component.frxReport1.file_name()).absolutePath();
     const auto report = std::make_shared<const report::ReportTemplate>(component.frxReport1.report_template());
     const QList<const report::ReportDataSource*> datasets{&component.frxSingleTable, &component.frxToolTable,
@@ -110,8 +111,11 @@ void show_in_preview_window(TReportComponent& component, const report::PreparedR
         const report::PrepareResult result =
             report::prepare_report(std::make_shared<const report::ReportTemplate>(on_paper(*report, layout)),
                                    datasets, options);
-        if (!result.pages)
+        if (!result.pages) {
+            if (!result.error.isEmpty())
+                LocalMessage(QStringLiteral("Cannot Prepare Report"), result.error, 0);
             return nullptr;
+        }
         return std::make_unique<OwnedPages>(result.pages);
     });
     window.show_modal();

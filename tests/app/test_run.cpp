@@ -8,6 +8,7 @@
 #include "app/RunFixture.h"
 #include "editor/SettingsUnit.h"
 #include "extraction/ResultTables.h"
+#include "report/PreviewWindow.h"
 #include "store/DataUnit.h"
 #include "store/QurLexTypes.h"
 
@@ -17,6 +18,7 @@
 #include <QLineEdit>
 #include <QPrinterInfo>
 #include <QPushButton>
+#include <QTimer>
 #include <QtTest>
 
 using namespace qurlex;
@@ -26,6 +28,16 @@ namespace {
 
 const QStringList kPartTexts{"PROGRAM 1001", "FILE part.nc", "T1 S8000", "T2 S2200",
                              "NOTES BRACKET\r\nT1 FLAT END MILL"};
+
+// A page setup dialog whose user turns the paper to landscape.
+class LandscapeSetup : public report::SystemPreviewDialogs {
+public:
+    bool page_setup_dialog(QWidget*, QPrinter& printer) override
+    {
+        printer.setPageOrientation(QPageLayout::Landscape);
+        return true;
+    }
+};
 
 void click(QPushButton* button)
 {
@@ -244,6 +256,36 @@ private slots:
         QCOMPARE(f.messages.messages.size(), 1);
         QVERIFY(f.outputs.isEmpty());
         QVERIFY(!editor_is_source);
+    }
+
+    // The real preview window: it opens at the paper's own size, and its page setup prepares the
+    // report again on the chosen paper.
+    void the_preview_window_prepares_again_for_a_page_setup()
+    {
+        RunFixture f;
+        set_pages_shower({});
+        f.main->FilenameEdit->setText(QStringLiteral("part.nc"));
+        QSizeF before, after;
+        int zoom = 0;
+        QString title;
+        QTimer::singleShot(0, [&] {
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (auto* window = qobject_cast<report::PreviewWindow*>(top); window && window->isVisible()) {
+                    zoom = window->zoom_percent();
+                    title = window->windowTitle();
+                    before = window->pages().page_size_mm(0);
+                    window->set_dialogs(std::make_unique<LandscapeSetup>());
+                    window->page_setup();
+                    after = window->pages().page_size_mm(0);
+                    window->close();
+                }
+        });
+        click(f.main->PreviewButton);
+        QVERIFY(f.messages.messages.isEmpty());
+        QCOMPARE(zoom, 100);
+        QVERIFY(title.contains(QStringLiteral("part.nc")));
+        QCOMPARE(before.toSize(), QSize(210, 297));
+        QCOMPARE(after.toSize(), QSize(297, 210));
     }
 
     void bridges_read_the_result_tables_by_their_report_names()
