@@ -15,6 +15,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPrinterInfo>
 #include <QPushButton>
@@ -38,6 +39,13 @@ public:
         return true;
     }
 };
+
+bool readable(const QString& path)
+{
+    QFile file(path);
+    char byte;
+    return file.open(QIODevice::ReadOnly) && file.read(&byte, 1) >= 0;
+}
 
 void click(QPushButton* button)
 {
@@ -180,15 +188,15 @@ private slots:
     void an_nc_file_that_cannot_be_read_still_gives_the_report()
     {
         RunFixture f;
-        const QString path = f.data.file(QStringLiteral("locked.nc"));
+        QString path = f.data.file(QStringLiteral("locked.nc"));
         QVERIFY(test::write_file(path, test::kPartProgram));
         QFile::setPermissions(path, QFileDevice::Permissions());
-        QFile probe(path);
-        if (probe.open(QIODevice::ReadOnly))
-            QSKIP("this user reads files without read permission (root)");
+        if (readable(path))  // root reads it all the same; a kernel file that refuses reading does not
+            path = QStringLiteral("/proc/self/clear_refs");
+        if (!QFileInfo(path).isFile() || readable(path))
+            QSKIP("no file here that exists and cannot be read");
         f.main->FilenameEdit->setText(path);
         click(f.main->PreviewButton);
-        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         QCOMPARE(f.messages.texts(), QStringList{"Can't Open File"});
         QCOMPARE(f.messages.messages[0].detail, path);
         QCOMPARE(f.outputs.size(), 1);
