@@ -195,6 +195,11 @@ bool eof_nc_file()
     return nc_file.at_end();
 }
 
+QByteArrayView nc_source_bytes()
+{
+    return editor_is_source ? QByteArrayView() : nc_file.bytes();
+}
+
 void close_nc_file()
 {
     if (editor_is_source) {

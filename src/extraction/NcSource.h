@@ -4,7 +4,8 @@
 // editor_is_source (store/QurLexTypes.h) chooses between the two; editor_line and
 // editor_line_count keep the memo's position. There is one source at a time.
 //
-// A file is read into memory once when it is opened, so the passes' many rewinds cost nothing.
+// A file is read into memory once when it is opened, so the passes' many rewinds cost nothing,
+// and the passes scan that one copy whole (nc_source_bytes) instead of reading it line by line.
 // NC text is 8-bit and stays bytes: a line ends at LF, and every CR (before the LF or anywhere
 // else) is not part of the line.
 
@@ -26,6 +27,9 @@ public:
     // valid until the next assign() or clear().
     QByteArrayView next_line();
     qsizetype size() const { return bytes_.size(); }
+    // The whole text as next_line reads it: no CR, each line but perhaps the last ended by LF.
+    // Valid until the next assign() or clear().
+    QByteArrayView bytes() const { return bytes_; }
 
 private:
     QByteArray bytes_;
@@ -69,6 +73,12 @@ void readln_nc_file(QByteArrayView& line);
 
 // True when no line is left.
 bool eof_nc_file();
+
+// The open file source's whole text, read-only and not copied: exactly the lines readln_nc_file
+// gives, each but perhaps the last ended by LF, no CR anywhere (NcText::bytes). Reading lines
+// does not change it. Empty for the memo source, when no file is open, and for an empty file.
+// Valid until the next assign_nc_file or close_nc_file.
+QByteArrayView nc_source_bytes();
 
 // Ends the source. After the memo source, editor_is_source is false so the next run reads a
 // file again; a file's bytes are released.

@@ -209,8 +209,8 @@ void clear_tool_segment_extract_strings(ToolSequenceValues& values)
 
 void set_all_data()
 {
-    RunText scratch;
-    const RunText& text = run_text_or_source(scratch);
+    RunText text;
+    scan_text(text);
     set_single_items_data(text);
     set_tool_items_data(text);
     set_list_items_data(text);
@@ -219,20 +219,20 @@ void set_all_data()
 
 void set_single_items_data()
 {
-    RunText scratch;
-    set_single_items_data(run_text_or_source(scratch));
+    RunText text;
+    set_single_items_data(scan_text(text));
 }
 
 void set_tool_items_data()
 {
-    RunText scratch;
-    set_tool_items_data(run_text_or_source(scratch));
+    RunText text;
+    set_tool_items_data(scan_text(text));
 }
 
 void set_list_items_data()
 {
-    RunText scratch;
-    set_list_items_data(run_text_or_source(scratch));
+    RunText text;
+    set_list_items_data(scan_text(text));
 }
 
 }  // namespace qurlex

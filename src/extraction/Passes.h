@@ -5,8 +5,9 @@
 //
 // The passes read the current format (main window), its item rows (settings tables), the
 // tool-sequence rules from the row FormatSettingsTable stands on, and the format window's
-// DefaultPicturePath edit through format_view. They scan the text opened by open_run_text
-// (ScanText.h); when none is open they read the NC source opened by assign_nc_file.
+// DefaultPicturePath edit through format_view. They scan the whole text of the NC source opened
+// by assign_nc_file (or open_run_text): a file's text where the source holds it (scan_text,
+// ScanText.h).
 // Data-layer failures (an item row whose field the table lacks, a data-link column the table
 // lacks) throw DataError and end the run.
 

@@ -200,6 +200,20 @@ void search_string_type::clear()
     entries_ = {};
 }
 
+bool search_string_type::no_condition() const
+{
+    const QByteArray& first = entries_[0].text;
+    return first.isEmpty() || first.size() > longest_condition;
+}
+
+QByteArrayView search_string_type::searched_text(int n) const
+{
+    if (n < 1 || n > entry_count)
+        return {};
+    const Entry& e = entries_[n - 1];
+    return QByteArrayView(e.text).sliced(e.key_from, e.key_size);
+}
+
 bool operator==(const search_string_type& a, const search_string_type& b)
 {
     for (int i = 0; i < search_string_type::entry_count; ++i)
@@ -217,10 +231,13 @@ search_string_type::Entry search_string_type::classify(QByteArrayView text)
     if (text.size() >= 3 && text.front() == '^') {
         e.form = Form::address;
         e.letter = text[1];
+        e.key_from = 1;
+        e.key_size = 1;
         qsizetype count = 0;
         e.value = get_value(e.letter, text, count);
     } else if (text.size() >= 3 && text.contains('@')) {
         e.form = Form::pattern;
+        e.key_size = 1;
     } else {
         e.form = Form::plain;
         const QByteArrayView key = delete_quotes(text);
@@ -264,8 +281,7 @@ qsizetype search_string_type::match(const Entry& e, QByteArrayView line, bool& s
 
 qsizetype find(const search_string_type& items, QByteArrayView line)
 {
-    const QByteArray& first = items.entries_[0].text;
-    if (first.isEmpty() || first.size() > longest_condition)
+    if (items.no_condition())
         return 0;
     qsizetype result = -1;
     for (const search_string_type::Entry& e : items.entries_) {

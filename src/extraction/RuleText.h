@@ -40,6 +40,13 @@ public:
     void clear();
     // No alternative at all (entry 1 empty). find() also treats entry 1 longer than 30 as none.
     bool empty() const { return entries_[0].text.isEmpty(); }
+    // What find() treats as no condition: entry 1 empty or longer than 30 bytes.
+    bool no_condition() const;
+    // The text find() looks for in a line for entry n (1 to 5): an address entry's letter, a
+    // pattern's first character, a plain entry's text inside its quotes. Empty for an empty
+    // entry, a plain entry with nothing inside its quotes, and an n outside 1 to 5. A view into
+    // the entry.
+    QByteArrayView searched_text(int n) const;
 
     friend bool operator==(const search_string_type& a, const search_string_type& b);
     friend qsizetype find(const search_string_type& items, QByteArrayView line);
@@ -51,7 +58,7 @@ private:
         Form form = Form::empty;
         char letter = 0;         // address form: the address letter
         double value = 0;        // address form: the value of its number text
-        qsizetype key_from = 0;  // plain form: the searched text is text.mid(key_from, key_size)
+        qsizetype key_from = 0;  // the text find looks for is text.mid(key_from, key_size)
         qsizetype key_size = 0;
     };
     static Entry classify(QByteArrayView text);

@@ -1,7 +1,6 @@
 #include "extraction/ScanText.h"
 
 #include "extraction/NcSource.h"
-#include "store/Messenger.h"
 #include "store/QurLexTypes.h"
 
 #include <algorithm>
@@ -11,16 +10,6 @@
 namespace qurlex {
 
 // ---- RunText ---------------------------------------------------------------------------------
-
-void RunText::assign_file_bytes(QByteArray bytes)
-{
-    const bool ends_with_cr = !bytes.isEmpty() && bytes.back() == '\r';
-    drop_carriage_returns(bytes);
-    // A last line made only of CRs is still a line (an empty one), as the NC source reads it.
-    if (ends_with_cr && (bytes.isEmpty() || bytes.back() == '\n'))
-        bytes.append('\n');
-    bytes_ = std::move(bytes);
-}
 
 TextLine RunText::line_at(qsizetype from, qsizetype at) const
 {
@@ -81,22 +70,12 @@ void LineFilter::add(QByteArrayView text)
 
 LineFilter LineFilter::of_set(const search_string_type& set)
 {
-    constexpr qsizetype longest_condition = 30;  // find: a longer first alternative is no condition
-    if (set.first().isEmpty() || set.first().size() > longest_condition)
+    if (set.no_condition())
         return every_line();
     LineFilter filter = no_line();
-    for (int n = 1; n <= search_string_type::entry_count; ++n) {
-        const QByteArray& entry = set.entry(n);
-        if (entry.isEmpty())
-            continue;
-        // The forms as find reads them: address "^" letter number, pattern with "@", plain text.
-        if (entry.size() >= 3 && entry.front() == '^')
-            filter.add(QByteArrayView(entry).sliced(1, 1));
-        else if (entry.size() >= 3 && entry.contains('@'))
-            filter.add(QByteArrayView(entry).first(1));
-        else if (const QByteArrayView key = delete_quotes(entry); !key.isEmpty())
+    for (int n = 1; n <= search_string_type::entry_count; ++n)
+        if (const QByteArrayView key = set.searched_text(n); !key.isEmpty())
             filter.add(key);
-    }
     return filter;
 }
 
@@ -206,63 +185,42 @@ bool LineFilter::hits(QByteArrayView text, TextLine line)
 
 namespace {
 
-RunText the_run_text;
-bool run_text_held = false;
+bool run_source_open = false;
 
-// Copies the open NC source's lines, from its first, into text.
-void copy_source_lines(RunText& text)
+}  // namespace
+
+int open_run_text(const QString& file_name)
+{
+    const int result = assign_nc_file(file_name);
+    run_source_open = result == 0;
+    return result;
+}
+
+void close_run_text()
+{
+    run_source_open = false;
+    close_nc_file();
+}
+
+bool run_text_open()
+{
+    return run_source_open;
+}
+
+const RunText& scan_text(RunText& text)
 {
     text.clear();
+    if (!editor_is_source) {
+        text.refer_to(nc_source_bytes());
+        return text;
+    }
     reset_nc_file();
     QByteArrayView line;
     while (!eof_nc_file()) {
         readln_nc_file(line);
         text.append_line(line);
     }
-}
-
-}  // namespace
-
-int open_run_text(const QString& file_name)
-{
-    the_run_text.clear();
-    run_text_held = false;
-    if (editor_is_source) {
-        const int result = assign_nc_file(file_name);
-        if (result != 0)
-            return result;
-        copy_source_lines(the_run_text);
-    } else {
-        QByteArray bytes;
-        const int result = read_whole_file(file_name, bytes);
-        if (result != 0) {
-            LocalMessage(QStringLiteral("Can't Open File"), file_name, 0);
-            return result;
-        }
-        the_run_text.assign_file_bytes(std::move(bytes));
-    }
-    run_text_held = true;
-    return 0;
-}
-
-void close_run_text()
-{
-    the_run_text.clear();
-    run_text_held = false;
-    close_nc_file();
-}
-
-bool run_text_open()
-{
-    return run_text_held;
-}
-
-const RunText& run_text_or_source(RunText& scratch)
-{
-    if (run_text_held)
-        return the_run_text;
-    copy_source_lines(scratch);
-    return scratch;
+    return text;
 }
 
 }  // namespace qurlex

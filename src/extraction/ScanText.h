@@ -1,10 +1,11 @@
 #pragma once
-// The NC text of one extraction run, held whole, and the search that lets the passes skip the
+// The NC text of one extraction run, seen whole, and the search that lets the passes skip the
 // lines a rule cannot match.
 //
 // The single and list passes rewind the NC text once per item; stepping through every line of a
-// large program that often costs far more than reading it. So a run holds the text as one block
-// of bytes (the lines the NC source gives, each ended by LF) and every rule becomes a LineFilter:
+// large program that often costs far more than reading it. So the passes scan the text as one
+// block of bytes, the lines the NC source gives each ended by LF: a file's text where the NC
+// source holds it (not copied), the memo's lines copied once. Every rule becomes a LineFilter:
 // a few texts of which a line must hold at least one to pass the rule. The passes search the
 // block for those texts with memchr and test only the lines that hold one, with the real rule
 // (find); every other line would have been rejected by it anyway, so the results are those of a
@@ -28,13 +29,14 @@ struct TextLine {
     qsizetype end = 0;
 };
 
-// The run's NC text: lines separated (and ended) by LF, no line holding an LF.
+// The run's NC text: lines separated by LF, each but perhaps the last ended by one, no line
+// holding an LF.
 class RunText {
 public:
-    // A file's bytes, read by the NC source's rules: every CR is dropped, a last line without LF is
-    // still a line, a file ending with a line end has no empty line after it.
-    void assign_file_bytes(QByteArray bytes);
-    // Lines as they stand (the memo's): each is appended with an LF after it.
+    // The text is `bytes`, in the form above, not copied (the NC source's file text,
+    // nc_source_bytes): they must stay valid and unchanged while this text is used.
+    void refer_to(QByteArrayView bytes) { bytes_ = QByteArray::fromRawData(bytes.data(), bytes.size()); }
+    // Lines as they stand (the memo's): each is appended with an LF after it, to a copy of its own.
     void append_line(QByteArrayView line) { bytes_.append(line).append('\n'); }
     void clear() { bytes_ = QByteArray(); }
 
@@ -71,9 +73,9 @@ class LineFilter {
 public:
     static LineFilter every_line();
     static LineFilter no_line();
-    // Lines that can give find(set) >= 0: for each alternative, the text that find looks for
-    // (the address letter of an address alternative, the first character of a pattern, the text
-    // inside the quotes of a plain one). A set that is no condition passes every line.
+    // Lines that can give find(set) >= 0: those holding the text find looks for in one of the
+    // alternatives (search_string_type::searched_text). A set that is no condition passes every
+    // line.
     static LineFilter of_set(const search_string_type& set);
     // Lines that hold `text`; no line when it is empty.
     static LineFilter holding(QByteArrayView text);
@@ -114,18 +116,17 @@ private:
 
 // ---- The run's text --------------------------------------------------------------------------
 
-// Opens the NC source of a run. The memo source goes through assign_nc_file (its message and
-// result 9 for an empty memo) and its lines are copied. A file is read here straight into the
-// run's text, so a large program is held once: "Can't Open File" with the name as detail and
-// the system's error code when it cannot be read. 0 when the text is ready.
+// Opens the NC source of a run with assign_nc_file: its messages ("Can't Open File" with the name
+// as detail, "Need File Loaded into Editor") and its result, 0 when the source is open.
 int open_run_text(const QString& file_name);
-// Releases the run's text and closes the NC source (close_nc_file: after the memo source,
-// editor_is_source is false again).
+// Closes the source open_run_text opened (close_nc_file: after the memo source, editor_is_source
+// is false again).
 void close_run_text();
-// True while open_run_text's text is held.
+// True between an open_run_text that gave 0 and close_run_text.
 bool run_text_open();
-// The text the passes scan. When no run text is open, the NC source opened by assign_nc_file is
-// copied line by line into `scratch` (one rewind) and that copy is given.
-const RunText& run_text_or_source(RunText& scratch);
+// The open NC source's text, in `text`, for the passes: a file's text where the source holds it
+// (nc_source_bytes, no copy; valid until the source is closed); the memo's lines copied from its
+// first (the source is rewound and read to its end). Returns text.
+const RunText& scan_text(RunText& text);
 
 }  // namespace qurlex

@@ -191,7 +191,7 @@ private slots:
                 bytes += lines.last() + '\n';
             }
             RunText text;
-            text.assign_file_bytes(bytes);
+            text.refer_to(bytes);
             const ByteFrequency freq(text.bytes());
             for (int rule = 0; rule < 20; ++rule) {
                 const QByteArray rule_text = random_text(random, 14, "T1^@'; (X2.");
@@ -229,7 +229,7 @@ private slots:
         QFETCH(QByteArray, needle);
         QFETCH(QByteArray, bytes);
         RunText text;
-        text.assign_file_bytes(bytes);
+        text.refer_to(bytes);
         LineFilter filter = LineFilter::holding(needle);
         filter.tune(ByteFrequency(text.bytes()));
         qsizetype begin = 0;
