@@ -317,7 +317,7 @@ void DesignerCanvas::mouseMoveEvent(QMouseEvent* event) {
 
 void DesignerCanvas::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) return;
-    finish_drag();
+    designer_guarded(this, dialogs_, [this] { finish_drag(); });
     drag_ = Drag::None;
     dragged_ = false;
     update_cursor(event->position());
@@ -382,8 +382,11 @@ void DesignerCanvas::keyPressEvent(QKeyEvent* event) {
     }
     if (key != Qt::Key_Left && key != Qt::Key_Right && key != Qt::Key_Up && key != Qt::Key_Down)
         return QWidget::keyPressEvent(event);
-    if (document_->selection().is_band()) resize_band_by_key(key, event->modifiers());
-    else move_by_key(key, event->modifiers());
+    const Qt::KeyboardModifiers modifiers = event->modifiers();
+    designer_guarded(this, dialogs_, [&] {
+        if (document_->selection().is_band()) resize_band_by_key(key, modifiers);
+        else move_by_key(key, modifiers);
+    });
 }
 
 void DesignerCanvas::move_by_key(int key, Qt::KeyboardModifiers modifiers) {

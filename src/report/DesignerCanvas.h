@@ -10,6 +10,7 @@
 // Shift+arrows resize it (a band's height with Shift+Up/Down), Delete asks to delete, Escape
 // leaves the insert tool. Fields dragged from the field list are dropped as memos or into one.
 
+#include "report/DesignerDialogs.h"
 #include "report/DesignerDocument.h"
 #include "report/DesignerPaint.h"
 
@@ -35,6 +36,8 @@ public:
     bool show_grid() const { return show_grid_; }
     void set_show_grid(bool on);
     void set_base_dir(const QString& dir);
+    // Where errors of a mouse or key action are shown (the window's dialogs).
+    void set_dialogs(const DesignerDialogs* dialogs) { dialogs_ = dialogs; }
 
     // Arms (or with nullopt disarms) the insert tool.
     void set_insert_kind(std::optional<ObjectKind> kind);
@@ -89,6 +92,7 @@ private:
     void resize_band_by_key(int key, Qt::KeyboardModifiers modifiers);
 
     DesignerDocument* document_;
+    const DesignerDialogs* dialogs_ = nullptr;
     ReportTemplate shown_;  // the template the items point into
     QList<DesignItem> items_;
     DesignResources resources_;

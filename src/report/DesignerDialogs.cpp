@@ -49,6 +49,20 @@ void show_preview_window(QWidget* parent, const ReportPages& pages, const QStrin
 
 }  // namespace
 
+void designer_guarded(QWidget* parent, const DesignerDialogs* dialogs, const std::function<void()>& body) {
+    QString detail;
+    try {
+        body();
+        return;
+    } catch (const std::exception& e) {
+        detail = QString::fromLocal8Bit(e.what());
+    } catch (...) {
+        detail = QStringLiteral("unknown error");
+    }
+    if (dialogs && dialogs->show_error) dialogs->show_error(parent, QStringLiteral("The designer could not do that"), detail);
+    else qWarning("report designer: %s", qPrintable(detail));
+}
+
 DesignerDialogs DesignerDialogs::system() {
     return {ask_save_file_name, ask_picture_file, ask_color, ask_save, show_error_box, show_preview_window};
 }

@@ -32,4 +32,8 @@ struct DesignerDialogs {
     static DesignerDialogs system();
 };
 
+// Runs a handler's body; an exception ends it and is shown through `dialogs` (or logged when
+// there are none), so none crosses a slot or an event handler.
+void designer_guarded(QWidget* parent, const DesignerDialogs* dialogs, const std::function<void()>& body);
+
 }  // namespace qurlex::report

@@ -34,12 +34,12 @@ QString DesignerPropertyPanel::key(const QString& property) const {
 
 void DesignerPropertyPanel::edit_object(const QString& text, const std::function<void(ReportObject&)>& change,
                                         const QString& property) {
-    if (!filling_) document_->edit_object(text, change, key(property));
+    if (!filling_) designer_guarded(this, dialogs_, [&] { document_->edit_object(text, change, key(property)); });
 }
 
 void DesignerPropertyPanel::edit_band(const QString& text, const std::function<void(ReportBand&)>& change,
                                       const QString& property) {
-    if (!filling_) document_->edit_band(text, change, key(property));
+    if (!filling_) designer_guarded(this, dialogs_, [&] { document_->edit_band(text, change, key(property)); });
 }
 
 void DesignerPropertyPanel::edit_frame(const QString& text, const std::function<void(FrameSpec&)>& change,
@@ -100,14 +100,16 @@ void DesignerPropertyPanel::rename(const QString& wanted) {
         if (dialogs_ && dialogs_->show_error) dialogs_->show_error(this, QStringLiteral("The name cannot be used"), problem);
         return;
     }
-    document_->edit(QStringLiteral("Rename ") + old, [&](ReportTemplate& t, DesignerRef& sel) {
-        if (ReportObject* o = designer_object(t, sel)) {
-            o->name = name;
-            return;
-        }
-        for (ReportBand& b : t.pages[sel.page].bands)
-            if (b.child.compare(old, Qt::CaseInsensitive) == 0) b.child = name;  // keep the child link
-        designer_band(t, sel)->name = name;
+    designer_guarded(this, dialogs_, [&] {
+        document_->edit(QStringLiteral("Rename ") + old, [&](ReportTemplate& t, DesignerRef& sel) {
+            if (ReportObject* o = designer_object(t, sel)) {
+                o->name = name;
+                return;
+            }
+            for (ReportBand& b : t.pages[sel.page].bands)
+                if (b.child.compare(old, Qt::CaseInsensitive) == 0) b.child = name;  // keep the child link
+            designer_band(t, sel)->name = name;
+        });
     });
 }
 
@@ -117,9 +119,11 @@ void DesignerPropertyPanel::set_geometry(int which, double mm) {
     const QString names[4] = {QStringLiteral("Left"), QStringLiteral("Top"), QStringLiteral("Width"), QStringLiteral("Height")};
     if (document_->selection().is_band()) {
         if (which != 3) return;
-        document_->edit(QStringLiteral("Band height"), [px](ReportTemplate& t, DesignerRef& s) {
-            set_band_height(t.pages[s.page], s.band, px);
-        }, key(QStringLiteral("height")));
+        designer_guarded(this, dialogs_, [&] {
+            document_->edit(QStringLiteral("Band height"), [px](ReportTemplate& t, DesignerRef& s) {
+                set_band_height(t.pages[s.page], s.band, px);
+            }, key(QStringLiteral("height")));
+        });
         return;
     }
     edit_object(names[which], [which, px](ReportObject& o) {
@@ -292,11 +296,13 @@ void DesignerPropertyPanel::connect_band() {
         const QString name = band_dataset_->currentData().toString();
         const ReportBand* b = designer_band(document_->report(), document_->selection());
         if (filling_ || !b || name == effective_dataset_name(b->dataset_name, b->dataset)) return;
-        document_->edit(QStringLiteral("Dataset"), [&name](ReportTemplate& t, DesignerRef& s) {
-            ReportBand* band = designer_band(t, s);
-            band->dataset_name = name;
-            band->dataset = name.isEmpty() ? QString() : dataset_component_name(name);
-            ensure_dataset_listed(t, name);
+        designer_guarded(this, dialogs_, [&] {
+            document_->edit(QStringLiteral("Dataset"), [&name](ReportTemplate& t, DesignerRef& s) {
+                ReportBand* band = designer_band(t, s);
+                band->dataset_name = name;
+                band->dataset = name.isEmpty() ? QString() : dataset_component_name(name);
+                ensure_dataset_listed(t, name);
+            });
         });
     });
     connect(band_rows_, &QSpinBox::valueChanged, this, [this](int rows) {
@@ -319,7 +325,8 @@ void DesignerPropertyPanel::connect_band() {
 
 void DesignerPropertyPanel::connect_page() {
     const auto layout = [this](const QString& text, const std::function<void(ReportPage&)>& change, const QString& merge) {
-        if (!filling_) document_->edit_page(text, change, merge.isEmpty() ? QString() : key(merge));
+        if (filling_) return;
+        designer_guarded(this, dialogs_, [&] { document_->edit_page(text, change, merge.isEmpty() ? QString() : key(merge)); });
     };
     connect(paper_, &QComboBox::activated, this, [this, layout] {
         const int code = paper_->currentData().toInt();

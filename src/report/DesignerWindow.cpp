@@ -218,6 +218,7 @@ void DesignerWindow::build_central() {
     page_tabs_->setExpanding(false);
     connect(page_tabs_, &QTabBar::currentChanged, this, [this](int page) { document_.set_current_page(page); });
     canvas_ = new DesignerCanvas(&document_);
+    canvas_->set_dialogs(&dialogs_);
     scroll_ = new QScrollArea;
     scroll_->setObjectName(QStringLiteral("DesignerScroll"));
     scroll_->setWidget(canvas_);
@@ -328,15 +329,7 @@ void DesignerWindow::apply_zoom() {
     canvas_->set_zoom(zoom);
 }
 
-void DesignerWindow::run_guarded(const std::function<void()>& body) {
-    try {
-        body();
-    } catch (const std::exception& e) {
-        if (dialogs_.show_error) dialogs_.show_error(this, QStringLiteral("The designer could not do that"), QString::fromLocal8Bit(e.what()));
-    } catch (...) {
-        if (dialogs_.show_error) dialogs_.show_error(this, QStringLiteral("The designer could not do that"), QString());
-    }
-}
+void DesignerWindow::run_guarded(const std::function<void()>& body) { designer_guarded(this, &dialogs_, body); }
 
 // ---- files
 

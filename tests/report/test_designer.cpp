@@ -3,6 +3,7 @@
 // preview, closing; what it saves reads back unchanged and prepares to the expected pages; the
 // real sample templates survive an open and save untouched.
 
+#include "FakeDataSource.h"
 #include "report/DesignerCanvas.h"
 #include "report/DesignerPanel.h"
 #include "report/DesignerTrees.h"
@@ -17,7 +18,7 @@
 #include <QDoubleSpinBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QRegularExpression>
+#include <QPainter>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
@@ -27,26 +28,6 @@
 using namespace qurlex::report;
 
 namespace {
-
-// A dataset as the application gives it: named fields, records of text values.
-class TableData : public ReportDataSource {
-public:
-    TableData(QString name, QStringList fields, QList<QStringList> records)
-        : name_(std::move(name)), fields_(std::move(fields)), records_(std::move(records)) {}
-    QString user_name() const override { return name_; }
-    bool is_open() const override { return true; }
-    QStringList field_names() const override { return fields_; }
-    int record_count() const override { return int(records_.size()); }
-    QString value(int record, const QString& field) const override {
-        const int column = int(fields_.indexOf(field));
-        return record >= 0 && record < records_.size() && column >= 0 ? records_[record].value(column) : QString();
-    }
-
-private:
-    QString name_;
-    QStringList fields_;
-    QList<QStringList> records_;
-};
 
 // A set-up sheet as another program saved it: decimal commas, a designer-only page attribute,
 // an attribute and a child element this program does not know.
@@ -100,47 +81,20 @@ void drag(QWidget* w, QPointF from, QPointF to) {
     send_mouse(w, QEvent::MouseButtonRelease, to, Qt::NoButton);
 }
 
-// What prepared pages show, for comparing two runs: item kind, name, place and printed lines.
-QStringList describe(const PreparedReport& pages) {
-    QStringList out;
-    for (int p = 0; p < pages.page_count(); ++p)
-        for (const PreparedItem& i : pages.pages()[p].items) {
-            QStringList lines;
-            for (const auto& l : i.lines.lines) lines.append(l.text);
-            out.append(QStringLiteral("%1 %2 %3 %4,%5,%6,%7 %8").arg(p).arg(int(i.kind)).arg(i.name)
-                           .arg(i.rect.x(), 0, 'f', 2).arg(i.rect.y(), 0, 'f', 2)
-                           .arg(i.rect.width(), 0, 'f', 2).arg(i.rect.height(), 0, 'f', 2)
-                           .arg(lines.join(QLatin1Char('|'))));
-        }
-    return out;
-}
-
-// Dataset and field names a template refers to, from its bindings and expressions.
-QHash<QString, QStringList> referenced_fields(const ReportTemplate& r) {
-    QHash<QString, QStringList> fields;
-    const auto add = [&fields](const QString& dataset, const QString& field) {
-        if (dataset.isEmpty()) return;
-        QStringList& list = fields[dataset];
-        if (!field.isEmpty() && !list.contains(field, Qt::CaseInsensitive)) list.append(field);
-    };
-    static const QRegularExpression reference(QStringLiteral("([\\w][\\w ]*?)\\s*\\.\\s*\"([^\"]*)\""));
-    const auto scan = [&](const QString& text) {
-        for (auto it = reference.globalMatch(text); it.hasNext();) {
-            const auto m = it.next();
-            add(m.captured(1).trimmed(), m.captured(2));
-        }
-    };
-    for (const QString& name : listed_dataset_names(r)) add(name, {});
-    for (const ReportPage& p : r.pages)
-        for (const ReportBand& b : p.bands) {
-            add(effective_dataset_name(b.dataset_name, b.dataset), {});
-            scan(b.condition), scan(b.filter);
-            for (const ReportObject& o : b.objects) {
-                add(effective_dataset_name(o.dataset_name, o.dataset), o.data_field);
-                scan(o.text), scan(o.expression), scan(o.file_link);
-            }
-        }
-    return fields;
+// Every page painted at 60 dpi, for comparing two runs pixel by pixel.
+QList<QImage> rendered(const ReportPages& pages) {
+    QList<QImage> images;
+    for (int p = 0; p < pages.page_count(); ++p) {
+        const QSizeF mm = pages.page_size_mm(p);
+        QImage image(QSize(qRound(mm.width() * 60 / 25.4), qRound(mm.height() * 60 / 25.4)), QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        painter.scale(60 / 25.4, 60 / 25.4);
+        pages.paint_page(painter, p);
+        painter.end();
+        images.append(image);
+    }
+    return images;
 }
 
 PrepareResult prepare(const ReportTemplate& r, const QList<const ReportDataSource*>& data, const QString& dir = {}) {
@@ -176,6 +130,7 @@ private slots:
     void bands_are_stacked_where_they_belong();
     void deleting_a_band_clears_its_child_link();
     void objects_of_each_kind_are_added_with_their_properties();
+    void page_settings_change_paper_and_band_widths();
     void undo_and_redo_walk_the_whole_history();
     void saved_template_reads_back_and_prepares_to_the_expected_pages();
     void unknown_content_survives_an_edit_and_save();
@@ -194,7 +149,7 @@ private:
 
     std::unique_ptr<QTemporaryDir> dir_;
     QString sample_path_;
-    std::unique_ptr<TableData> single_, tool_, list_;
+    std::unique_ptr<FakeDataSource> single_, tool_, list_;
     std::unique_ptr<DesignerWindow> window_;
     QString save_as_answer_;
     QStringList errors_;
@@ -212,12 +167,12 @@ void TestDesigner::init() {
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(sample_xml);
     file.close();
-    single_ = std::make_unique<TableData>(QStringLiteral("Single Table"), QStringList{"NCFileName", "PROGRAM"},
+    single_ = std::make_unique<FakeDataSource>(QStringLiteral("Single Table"), QStringList{"NCFileName", "PROGRAM"},
                                           QList<QStringList>{{"O1001.NC", "O1001"}});
-    tool_ = std::make_unique<TableData>(QStringLiteral("Tool Table"), QStringList{"TOOL_NO", "DESCRIPTION", "SPEED"},
+    tool_ = std::make_unique<FakeDataSource>(QStringLiteral("Tool Table"), QStringList{"TOOL_NO", "DESCRIPTION", "SPEED"},
                                         QList<QStringList>{{"1", "12MM DRILL", "800"}, {"2", "10MM END MILL", "2400"},
                                                            {"7", "CHAMFER", "1500"}});
-    list_ = std::make_unique<TableData>(QStringLiteral("List Table"), QStringList{"COMMENTS"},
+    list_ = std::make_unique<FakeDataSource>(QStringLiteral("List Table"), QStringList{"COMMENTS"},
                                         QList<QStringList>{{"CHECK CLAMPS"}});
     save_as_answer_.clear();
     errors_.clear();
@@ -295,6 +250,14 @@ void TestDesigner::mouse_drag_moves_and_resizes_on_the_grid() {
     drag(canvas, handle, handle + QPointF(41, 0));
     QCOMPARE(designer_object(w->document()->report(), memo)->width, 140.0);
     QCOMPARE(designer_object(w->document()->report(), memo)->left, 28.0);
+    // A flat line's end handle keeps it flat.
+    const DesignerRef line = find(before, QStringLiteral("Line1"));
+    w->document()->select(line);
+    const QRectF line_rect = ref_rect(w->document()->report(), line);
+    const QPointF end = canvas->to_widget(QPointF(line_rect.right(), line_rect.top()));
+    drag(canvas, end, end + QPointF(-101, 7));
+    QCOMPARE(designer_object(w->document()->report(), line)->width, 616.0);
+    QCOMPARE(designer_object(w->document()->report(), line)->height, 0.0);
     // A band's lower edge changes its height and moves the bands below down.
     const DesignerRef band = find(before, QStringLiteral("ToolData"));
     const QRectF body = ref_rect(w->document()->report(), band);
@@ -555,11 +518,48 @@ void TestDesigner::objects_of_each_kind_are_added_with_their_properties() {
     QCOMPARE(QRectF(memo->left, memo->top, memo->width, memo->height), QRectF(8, 4, 80, 16));
     QVERIFY(!w->canvas()->insert_kind());
     QVERIFY(w->findChild<QAction*>(QStringLiteral("SelectToolAction"))->isChecked());
+    // Escape puts the armed tool away; a click off the bands places nothing.
+    w->findChild<QAction*>(QStringLiteral("InsertShapeAction"))->trigger();
+    QCOMPARE(w->canvas()->insert_kind(), std::optional<ObjectKind>(ObjectKind::Shape));
+    const int steps = doc->undo_stack()->count();
+    drag(w->canvas(), QPointF(3, 3), QPointF(30, 30));
+    QCOMPARE(doc->undo_stack()->count(), steps);
+    QTest::keyClick(w->canvas(), Qt::Key_Escape);
+    QVERIFY(!w->canvas()->insert_kind());
+    QVERIFY(w->findChild<QAction*>(QStringLiteral("SelectToolAction"))->isChecked());
     // Everything added prepares and survives a write and read.
     QVERIFY(prepare(doc->report(), data()).pages);
     const Fr3ReadResult again = read_fr3_bytes(write_fr3_bytes(doc->report()));
     QVERIFY(again.ok);
     QCOMPARE(again.report, doc->report());
+}
+
+void TestDesigner::page_settings_change_paper_and_band_widths() {
+    DesignerWindow* w = open_sample();
+    DesignerDocument* doc = w->document();
+    doc->select({0, -1, -1});
+    DesignerPropertyPanel* panel = w->properties();
+    auto* orientation = panel->findChild<QComboBox*>(QStringLiteral("PropOrientation"));
+    orientation->setCurrentIndex(orientation->findText(QStringLiteral("Landscape")));
+    emit orientation->activated(orientation->currentIndex());
+    const ReportPage& page = doc->report().pages[0];
+    QCOMPARE(QSizeF(page.paper_width, page.paper_height), QSizeF(297, 210));
+    QVERIFY(page.landscape);
+    QCOMPARE(page.paper_size, 9);
+    QCOMPARE(page.bands[0].width, (297 - 20) * px_per_mm);  // bands fill the printable width
+    panel->findChild<QDoubleSpinBox*>(QStringLiteral("PropMarginLeft"))->setValue(25);
+    QCOMPARE(doc->report().pages[0].left_margin, 25.0);
+    QCOMPARE(doc->report().pages[0].bands[2].width, (297 - 35) * px_per_mm);
+    auto* paper = panel->findChild<QComboBox*>(QStringLiteral("PropPaper"));
+    paper->setCurrentIndex(paper->findText(QStringLiteral("A5")));
+    emit paper->activated(paper->currentIndex());
+    QCOMPARE(QSizeF(doc->report().pages[0].paper_width, doc->report().pages[0].paper_height), QSizeF(210, 148));
+    QCOMPARE(doc->report().pages[0].paper_size, 11);
+    panel->findChild<QDoubleSpinBox*>(QStringLiteral("PropPaperWidth"))->setValue(80);
+    QCOMPARE(doc->report().pages[0].paper_size, 256);  // a size of its own
+    QVERIFY(prepare(doc->report(), data()).pages);
+    for (int i = 0; i < 4; ++i) doc->undo_stack()->undo();
+    QCOMPARE(doc->report(), read_fr3_file(sample_path_).report);
 }
 
 void TestDesigner::undo_and_redo_walk_the_whole_history() {
@@ -793,31 +793,31 @@ void TestDesigner::sample_templates_survive_open_and_save() {
     const Fr3ReadResult saved = read_fr3_file(target);
     QVERIFY2(saved.ok, qPrintable(saved.error));
     QCOMPARE(saved.report, original.report);
-    // Datasets under every name the template uses, so its data bands print.
-    QList<std::shared_ptr<TableData>> own;
+    // Two records under every dataset name the template binds, so its data bands print.
+    std::vector<std::unique_ptr<FakeDataSource>> own;
     QList<const ReportDataSource*> datasets;
-    const QHash<QString, QStringList> fields = referenced_fields(original.report);
-    for (auto it = fields.cbegin(); it != fields.cend(); ++it) {
-        QList<QStringList> records;
-        for (int row = 0; row < 2; ++row) {
-            QStringList values;
-            for (int f = 0; f < it.value().size(); ++f) values.append(QString::number(4000 + row * 10 + f));
-            records.append(values);
-        }
-        own.append(std::make_shared<TableData>(it.key(), it.value(), records));
-        datasets.append(own.last().get());
+    QStringList names = listed_dataset_names(original.report);
+    for (const ReportPage& p : original.report.pages)
+        for (const ReportBand& b : p.bands) names.append(effective_dataset_name(b.dataset_name, b.dataset));
+    names.removeAll(QString());
+    names.removeDuplicates();
+    for (const QString& name : names) {
+        own.push_back(std::make_unique<FakeDataSource>(name, QStringList{}, QList<QStringList>{{}, {}}));
+        datasets.append(own.back().get());
     }
     const PrepareResult a = prepare(original.report, datasets, samples_dir());
     const PrepareResult b = prepare(saved.report, datasets, samples_dir());
     QCOMPARE(b.error, a.error);
     QCOMPARE(bool(b.pages), bool(a.pages));
-    if (a.pages) QCOMPARE(describe(*b.pages), describe(*a.pages));
+    if (a.pages) QVERIFY(rendered(*b.pages) == rendered(*a.pages));
 }
 
 void TestDesigner::screenshot_on_request() {
     const QString folder = qEnvironmentVariable("QURLEX_SCREENSHOTS");
     if (folder.isEmpty()) QSKIP("set QURLEX_SCREENSHOTS to a folder to write the picture");
-    const QString shipped = QStringLiteral(QURLEX_SOURCE_DIR) + QStringLiteral("/data/folder/setup-mill-cam-post.fr3");
+    // The shipped set-up sheet, or the template QURLEX_SCREENSHOT_TEMPLATE names.
+    QString shipped = qEnvironmentVariable("QURLEX_SCREENSHOT_TEMPLATE");
+    if (shipped.isEmpty()) shipped = QStringLiteral(QURLEX_SOURCE_DIR) + QStringLiteral("/data/folder/setup-mill-cam-post.fr3");
     if (QFile::exists(shipped)) {
         QFile::remove(sample_path_);
         QVERIFY(QFile::copy(shipped, sample_path_));
