@@ -317,6 +317,7 @@ void DesignerWindow::update_status() {
     else if (const ReportPage* p = designer_page(r, s))
         text = QStringLiteral("%1   %2 x %3 mm").arg(p->name).arg(p->paper_width).arg(p->paper_height);
     selection_label_->setText(text);
+    actions_.value(QStringLiteral("DeleteAction"))->setEnabled(s.is_object() || s.is_band());
 }
 
 void DesignerWindow::apply_zoom() {
