@@ -1,0 +1,85 @@
+// Fuzzes the .fr3 reader and everything a template read from a file reaches: any bytes either
+// read as a template or give an error text; a template that reads is written out and reads back,
+// and writing that is stable; it prepares with the three datasets (a few records each) without
+// a crash, and its first pages paint onto a small image.
+//
+//   fuzz_fr3 corpus data/folder ../shared/fr3-samples -dict=fuzz/fr3.dict
+
+#include "report/FakeDataSource.h"
+#include "report/Fr3Reader.h"
+#include "report/Fr3Writer.h"
+#include "report/Report.h"
+#include "report/ReportExport.h"
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+
+using namespace qurlex::report;
+
+namespace {
+
+std::unique_ptr<FakeDataSource> dataset(const char* name, const QStringList& fields, int records)
+{
+    auto data = std::make_unique<FakeDataSource>(QString::fromLatin1(name), fields);
+    for (int r = 0; r < records; ++r) {
+        QStringList values;
+        for (const QString& field : fields)
+            values << field + QString::number(r + 1);
+        data->add(values);
+    }
+    return data;
+}
+
+struct Datasets {
+    std::unique_ptr<FakeDataSource> single = dataset("Single Table", {"Program_Number", "Program_Name", "NC_File"}, 1);
+    std::unique_ptr<FakeDataSource> tool = dataset("Tool Table", {"Tool", "Description", "Picture", "Speed"}, 3);
+    std::unique_ptr<FakeDataSource> list = dataset("List Table", {"Comment", "Offset"}, 2);
+};
+
+Datasets* data_sets = nullptr;
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    new QGuiApplication(*argc, *argv);
+    data_sets = new Datasets;
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
+    const Fr3ReadResult read = read_fr3_bytes(bytes);
+    if (!read.ok) {
+        if (read.error.isEmpty())
+            std::abort();  // a refused template always says why
+        return 0;
+    }
+
+    const QByteArray written = write_fr3_bytes(read.report);
+    const Fr3ReadResult again = read_fr3_bytes(written);
+    if (!again.ok || write_fr3_bytes(again.report) != written)
+        std::abort();
+
+    Report report;
+    report.set_report_template(read.report);
+    report.bind_dataset(data_sets->single.get());
+    report.bind_dataset(data_sets->tool.get());
+    report.bind_dataset(data_sets->list.get());
+    if (!report.PrepareReport())
+        return 0;
+    const auto pages = report.prepared_pages();
+    QImage image(120, 160, QImage::Format_RGB32);
+    for (int page = 0; page < pages->page_count() && page < 2; ++page) {
+        QPainter painter(&image);
+        paint_page_scaled(painter, *pages, page, 0.5);
+    }
+    return 0;
+}
