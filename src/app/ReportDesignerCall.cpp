@@ -1,17 +1,16 @@
-// The one place the report designer is opened from (the format window's "Edit Report").
-//
-// Until the designer exists, the template is prepared on the result tables that the run over the
-// test text has just filled, and shown in the preview, so the user sees what the template makes
-// of the format.
+// The one place the report designer is opened from (the format window's "Edit Report"): the
+// designer window on the template file, with the three result tables, just filled from the test
+// text, in its field list and its preview. It reads and saves the file itself.
 
 #include "app/ReportOutput.h"
+#include "report/DesignerWindow.h"
 
 namespace qurlex {
 
-void open_report_designer(TReportComponent& component, const QString& /*template_path*/, QWidget* parent)
+void open_report_designer(TReportComponent& component, const QString& template_path, QWidget* parent)
 {
-    if (component.PrepareReport(true))
-        component.ShowPreparedReport(parent);
+    open_report_designer(template_path,
+                         {&component.frxSingleTable, &component.frxToolTable, &component.frxListTable}, parent);
 }
 
 }  // namespace qurlex

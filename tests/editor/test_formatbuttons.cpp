@@ -10,10 +10,12 @@
 #include "app/RunFixture.h"
 #include "editor/DataLinkUnit.h"
 #include "editor/SettingsUnit.h"
+#include "report/DesignerWindow.h"
 #include "store/DataUnit.h"
 #include "store/ExportSettingsUnit.h"
 #include "store/QurLexTypes.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -176,6 +178,25 @@ private slots:
         QCOMPARE(designer.source_during, QList<bool>{false});  // the run has closed its source
         QCOMPARE(designer.texts.first(), QStringLiteral("PROGRAM 2002"));
         QVERIFY(designer.texts.contains(QStringLiteral("T5 S1200")));
+        QVERIFY(!editor_is_source);
+    }
+
+    // The real designer, on the format's template file.
+    void edit_report_opens_the_report_designer_on_the_template()
+    {
+        RunFixture f;
+        f.editor->MyEditor->load_bytes(kMemoProgram);
+        QString path;
+        QTimer::singleShot(0, [&] {
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (auto* designer = qobject_cast<report::DesignerWindow*>(top); designer && designer->isVisible()) {
+                    path = designer->document()->path();
+                    designer->reject();
+                }
+        });
+        f.editor->EditReportButton->click();
+        QVERIFY2(f.messages.messages.isEmpty(), qPrintable(f.messages.texts().join(" | ")));
+        QCOMPARE(path, f.data.file(QStringLiteral("setup.fr3")));
         QVERIFY(!editor_is_source);
     }
 
