@@ -197,16 +197,29 @@ private slots:
 
     void read_only_database_fails_on_write_and_keeps_rows()
     {
-        if (getuid() == 0)
-            QSKIP("root ignores file permissions");
         test::TempDataFolder data;
         data.exec(QStringLiteral("INSERT INTO FormatSettings (FormatName) VALUES ('A');"));
-        QFile::setPermissions(data.database_file(), QFile::ReadOwner);
-        TDataModule1 module(nullptr, data.path());
-        module.open_settings_tables();
-        QVERIFY(!guarded([&] { add_format(module.FormatSettingsTable, QStringLiteral("B")); }));
-        module.FormatSettingsTable.refresh();
-        QCOMPARE(module.FormatSettingsTable.record_count(), 1);
+        // Root ignores permission bits; an immutable file is read-only for root as well.
+        const bool immutable = getuid() == 0;
+        if (immutable && QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), data.database_file()}) != 0)
+            QSKIP("cannot make the database read-only for root here");
+        if (!immutable)
+            QFile::setPermissions(data.database_file(), QFile::ReadOwner);
+        auto restore = qScopeGuard([&] {
+            if (immutable)
+                QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), data.database_file()});
+        });
+        test::RecordingMessenger messages;
+        {
+            TDataModule1 module(nullptr, data.path());
+            module.open_settings_tables();
+            QVERIFY(!guarded([&] { add_format(module.FormatSettingsTable, QStringLiteral("B")); }));
+            QCOMPARE(messages.messages.size(), 1);
+            QVERIFY(messages.messages[0].text.contains(QStringLiteral("readonly"), Qt::CaseInsensitive)
+                    || messages.messages[0].text.contains(QStringLiteral("read-only"), Qt::CaseInsensitive));
+            module.FormatSettingsTable.refresh();
+            QCOMPARE(module.FormatSettingsTable.record_count(), 1);
+        }
     }
 
     void locked_database_fails_on_write_with_a_message()
