@@ -1,6 +1,7 @@
-// The one place the report designer is opened from (the format window's "Edit Report"): the
-// designer window on the template file, with the three result tables, just filled from the test
-// text, in its field list and its preview. It reads and saves the file itself.
+// The one place the report designer is opened from (the format window's "Edit Report" and the
+// preview window's Edit): the designer window on the template file, with the three result tables
+// (filled from the test text, or by the run being previewed) in its field list and its preview.
+// It reads and saves the file itself.
 
 #include "app/ReportOutput.h"
 #include "report/DesignerWindow.h"

@@ -15,10 +15,12 @@
 #include "store/QurLexTypes.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPageLayout>
 #include <memory>
+#include <optional>
 
 namespace qurlex {
 
@@ -65,18 +67,6 @@ PagesShower pages_shower;
 PagesPrinter pages_printer;
 DesignerOpener designer_opener;
 
-// The pages of a preview's page setup: the template prepared again on another paper.
-class OwnedPages : public report::ReportPages {
-public:
-    explicit OwnedPages(std::shared_ptr<const report::PreparedReport> pages) : pages_(std::move(pages)) {}
-    int page_count() const override { return pages_->page_count(); }
-    QSizeF page_size_mm(int page) const override { return pages_->page_size_mm(page); }
-    void paint_page(QPainter& painter, int page) const override { pages_->paint_page(painter, page); }
-
-private:
-    std::shared_ptr<const report::PreparedReport> pages_;
-};
-
 // Every page of the template on the paper, orientation and margins of `layout`.
 report::ReportTemplate on_paper(report::ReportTemplate copy, const QPageLayout& layout)
 {
@@ -95,29 +85,76 @@ report::ReportTemplate on_paper(report::ReportTemplate copy, const QPageLayout& 
     return copy;
 }
 
+QByteArray file_bytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// What the preview window of one run shows: the template it was prepared from (replaced when
+// the user edits it from the preview) and the component's three tables.
+class PreviewSource {
+public:
+    explicit PreviewSource(TReportComponent& component)
+        : component_(component),
+          path_(component.frxReport1.file_name()),
+          report_(std::make_shared<const report::ReportTemplate>(component.frxReport1.report_template()))
+    {
+    }
+
+    bool has_file() const { return !path_.isEmpty(); }
+
+    // The pages of the template on `layout`, or on its own paper without one; nullptr (after a
+    // message naming the engine's reason, if it gives one) when there is nothing to show.
+    std::unique_ptr<report::ReportPages> prepare(const std::optional<QPageLayout>& layout) const
+    {
+        report::PrepareOptions options;
+        options.base_dir = QFileInfo(path_).absolutePath();
+        const QList<const report::ReportDataSource*> datasets{&component_.frxSingleTable, &component_.frxToolTable,
+                                                              &component_.frxListTable};
+        const report::PrepareResult result = report::prepare_report(
+            layout ? std::make_shared<const report::ReportTemplate>(on_paper(*report_, *layout)) : report_, datasets,
+            options);
+        if (!result.pages) {
+            if (!result.error.isEmpty())
+                LocalMessage(QStringLiteral("Cannot Prepare Report"), result.error, 0);
+            return nullptr;
+        }
+        return std::make_unique<report::PreparedReport>(*result.pages);
+    }
+
+    // The preview's Edit: the designer on the template file; when it has written the file anew,
+    // the component loads it and the window shows it prepared again on its own paper.
+    void edit(report::PreviewWindow& window)
+    {
+        const QByteArray before = file_bytes(path_);
+        show_report_designer(component_, path_, &window);
+        if (file_bytes(path_) == before)
+            return;  // nothing saved over the template: the pages shown still hold
+        if (!component_.LoadFromFile(path_)) {
+            LocalMessage(QStringLiteral("Cannot Prepare Report"), component_.frxReport1.error_text(), 0);
+            return;
+        }
+        report_ = std::make_shared<const report::ReportTemplate>(component_.frxReport1.report_template());
+        window.prepare_again();
+    }
+
+private:
+    TReportComponent& component_;
+    QString path_;
+    std::shared_ptr<const report::ReportTemplate> report_;
+};
+
 void show_in_preview_window(TReportComponent& component, const report::PreparedReport& pages,
                             QWidget* parent)
 {
     report::PreviewWindow window(pages, parent);
     window.set_document_name(component.document_name);
     window.set_zoom_percent(100);  // the paper at its real size
-    const QString base_dir = QFileInfo(component.frxReport1.file_name()).absolutePath();
-    const auto report = std::make_shared<const report::ReportTemplate>(component.frxReport1.report_template());
-    const QList<const report::ReportDataSource*> datasets{&component.frxSingleTable, &component.frxToolTable,
-                                                          &component.frxListTable};
-    window.set_reprepare([=](const QPageLayout& layout) -> std::unique_ptr<report::ReportPages> {
-        report::PrepareOptions options;
-        options.base_dir = base_dir;
-        const report::PrepareResult result =
-            report::prepare_report(std::make_shared<const report::ReportTemplate>(on_paper(*report, layout)),
-                                   datasets, options);
-        if (!result.pages) {
-            if (!result.error.isEmpty())
-                LocalMessage(QStringLiteral("Cannot Prepare Report"), result.error, 0);
-            return nullptr;
-        }
-        return std::make_unique<OwnedPages>(result.pages);
-    });
+    PreviewSource source(component);
+    window.set_reprepare([&source](const std::optional<QPageLayout>& layout) { return source.prepare(layout); });
+    if (source.has_file())
+        window.set_edit_handler([&source, &window] { guarded([&] { source.edit(window); }); });
     window.show_modal();
 }
 

@@ -61,7 +61,9 @@ public:
     // Builds the pages from the loaded template and the three tables. False when there is
     // nothing to show; when the template cannot be run, the engine's text is shown as a message.
     bool PrepareReport(bool clear_last = true);
-    // Shows the prepared pages (the preview window, modal over parent; see set_pages_shower).
+    // Shows the prepared pages (the preview window, modal over parent; see set_pages_shower). Its
+    // Edit opens the designer on the loaded template file; when the designer has saved over it,
+    // the component loads it again and the window shows it prepared anew.
     void ShowPreparedReport(QWidget* parent);
     // Prints the prepared pages on the default printer without a dialog. False, with a message
     // naming the reason (no printer installed, the printer refused the job), when nothing was
@@ -95,11 +97,12 @@ using PagesPrinter = std::function<bool(const report::PreparedReport& pages, con
 PagesPrinter set_pages_printer(PagesPrinter printer);
 
 // The report designer on the component's loaded template (template_path is where it was read
-// from and where the designer saves), with the result tables bound and filled. Defined in
-// ReportDesignerCall.cpp, the one place the designer is opened from.
+// from and where the designer saves), with the result tables bound and filled. Returns when the
+// designer is closed. Defined in ReportDesignerCall.cpp, the one place the designer is opened
+// from (the format window's "Edit Report" and the preview's Edit).
 void open_report_designer(TReportComponent& component, const QString& template_path, QWidget* parent);
 
-// What "Edit Report" opens: open_report_designer, unless a test has put something in its place
+// What "Edit Report" and the preview's Edit open: open_report_designer, unless a test has put something in its place
 // (an empty function restores it). Returns the previous one.
 using DesignerOpener = std::function<void(TReportComponent& component, const QString& template_path,
                                           QWidget* parent)>;

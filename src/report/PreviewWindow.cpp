@@ -89,6 +89,26 @@ QIcon thumbnail_icon(const ReportPages& pages, int page)
     return QIcon(QPixmap::fromImage(image));
 }
 
+// A pencil drawn across the icon square: no icon theme is needed.
+QIcon edit_icon()
+{
+    QPixmap pixmap(32, 32);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.translate(16, 16);
+    painter.rotate(-45);
+    painter.setPen(QPen(Qt::black, 1.5));
+    painter.setBrush(QColor(240, 190, 60));
+    painter.drawRect(QRectF(-9, -4, 18, 8));  // the shaft
+    painter.setBrush(QColor(230, 140, 150));
+    painter.drawRect(QRectF(9, -4, 4, 8));  // the eraser
+    painter.setBrush(QColor(235, 215, 170));
+    painter.drawPolygon(QPolygonF({QPointF(-9, -4), QPointF(-15, 0), QPointF(-9, 4)}));  // the point
+    painter.end();
+    return QIcon(pixmap);
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -306,6 +326,12 @@ void PreviewWindow::set_reprepare(Reprepare reprepare)
     reprepare_ = std::move(reprepare);
 }
 
+void PreviewWindow::set_edit_handler(std::function<void()> handler)
+{
+    edit_handler_ = std::move(handler);
+    edit_action_->setVisible(bool(edit_handler_));
+}
+
 void PreviewWindow::set_dialogs(std::unique_ptr<PreviewDialogs> dialogs)
 {
     dialogs_ = dialogs ? std::move(dialogs) : std::make_unique<SystemPreviewDialogs>();
@@ -386,6 +412,14 @@ void PreviewWindow::build_tool_bar()
     tool_bar_->addAction(add_action(QStringLiteral("PageSetupAction"), QStringLiteral("Page Setup..."),
                                     [this] { page_setup(); }));
     build_export_menu();
+    edit_action_ = add_action(QStringLiteral("EditAction"), QStringLiteral("Edit..."), [this] {
+        if (edit_handler_)
+            edit_handler_();
+    });
+    edit_action_->setIcon(edit_icon());
+    edit_action_->setToolTip(QStringLiteral("Edit the report in the designer"));
+    edit_action_->setVisible(false);
+    tool_bar_->addAction(edit_action_);
     tool_bar_->addSeparator();
     build_zoom_box();
     tool_bar_->addSeparator();
@@ -683,14 +717,30 @@ void PreviewWindow::print_report()
 
 void PreviewWindow::page_setup()
 {
-    if (!dialogs_->page_setup_dialog(this, printer_) || !reprepare_)
-        return;
-    std::unique_ptr<ReportPages> fresh = reprepare_(printer_.pageLayout());
+    if (dialogs_->page_setup_dialog(this, printer_))
+        replace_pages(printer_.pageLayout());
+}
+
+bool PreviewWindow::prepare_again()
+{
+    if (!replace_pages(std::nullopt))
+        return false;
+    printer_.setPageLayout(page_layout_for_size(pages_->page_size_mm(0)));
+    return true;
+}
+
+// The one way pages are replaced: what the reprepare makes for `layout`, shown in place.
+bool PreviewWindow::replace_pages(const std::optional<QPageLayout>& layout)
+{
+    if (!reprepare_)
+        return false;
+    std::unique_ptr<ReportPages> fresh = reprepare_(layout);
     if (!fresh || fresh->page_count() <= 0)
-        return;  // the engine has told the user why; the pages shown stay
+        return false;  // the engine has told the user why; the pages shown stay
     own_pages_ = std::move(fresh);
     pages_ = own_pages_.get();
     show_new_pages();
+    return true;
 }
 
 bool PreviewWindow::export_report(ExportFormat format)

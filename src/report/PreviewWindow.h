@@ -1,12 +1,13 @@
 #pragma once
 // The preview window of a prepared report: the pages on white paper on a grey desk, zoom,
-// page navigation, thumbnails, full screen, print with the system's print dialog, page setup
-// and the exports. Every command is a QAction of the window (objectName below), so menus,
+// page navigation, thumbnails, full screen, print with the system's print dialog, page setup,
+// the exports and, where the program offers it, editing the report's template. Every command is a QAction of the window (objectName below), so menus,
 // keys and tests run the same code; the dialogs it opens go through PreviewDialogs, which a
 // test replaces.
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include <QAbstractScrollArea>
@@ -91,8 +92,9 @@ private:
 class PreviewWindow : public QDialog {
     Q_OBJECT
 public:
-    // Makes new pages for a changed paper layout; nullptr keeps the pages shown.
-    using Reprepare = std::function<std::unique_ptr<ReportPages>(const QPageLayout& layout)>;
+    // Makes new pages: on the paper of `layout` (a page setup), or with no layout on the report's
+    // own paper (its template has changed). nullptr keeps the pages shown.
+    using Reprepare = std::function<std::unique_ptr<ReportPages>(const std::optional<QPageLayout>& layout)>;
     enum class ZoomMode { PageWidth, WholePage, Percent };
 
     // Shows `pages`, which must outlive the window (pages made by a page setup belong to it).
@@ -100,6 +102,9 @@ public:
     ~PreviewWindow() override;
 
     void set_reprepare(Reprepare reprepare);
+    // What the Edit action (objectName "EditAction") runs; the action is shown only while a
+    // handler is set (an empty function hides it again).
+    void set_edit_handler(std::function<void()> handler);
     void set_dialogs(std::unique_ptr<PreviewDialogs> dialogs);
     // Names the report: window title, proposed export file names, print job title.
     void set_document_name(const QString& name);
@@ -135,6 +140,10 @@ public:
     // The commands behind the print, page setup and export actions.
     void print_report();
     void page_setup();
+    // Prepares the pages again on the report's own paper and shows them in place of the current
+    // ones, keeping the page number where it still exists; the printer's paper follows the new
+    // first page. False, with the pages shown kept, without a reprepare or when it gives no pages.
+    bool prepare_again();
     // Asks for a file name and writes the export; false when cancelled or failed (the error shown).
     bool export_report(ExportFormat format);
 
@@ -151,6 +160,7 @@ private:
     void build_zoom_box();
     void build_export_menu();
     void build_layout();
+    bool replace_pages(const std::optional<QPageLayout>& layout);
     void show_new_pages();
     void apply_zoom();
     qreal screen_pixels_per_mm() const;
@@ -166,6 +176,7 @@ private:
     const ReportPages* pages_;
     std::unique_ptr<ReportPages> own_pages_;
     Reprepare reprepare_;
+    std::function<void()> edit_handler_;
     std::unique_ptr<PreviewDialogs> dialogs_;
     QPrinter printer_{QPrinter::HighResolution};
     QString document_name_;
@@ -183,6 +194,7 @@ private:
     QComboBox* zoom_box_ = nullptr;
     QAction* thumbnails_action_ = nullptr;
     QAction* full_screen_action_ = nullptr;
+    QAction* edit_action_ = nullptr;
 };
 
 }  // namespace qurlex::report

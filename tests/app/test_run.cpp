@@ -8,10 +8,12 @@
 #include "app/RunFixture.h"
 #include "editor/SettingsUnit.h"
 #include "extraction/ResultTables.h"
+#include "report/PreparedReport.h"
 #include "report/PreviewWindow.h"
 #include "store/DataUnit.h"
 #include "store/QurLexTypes.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -21,6 +23,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QtTest>
+#include <functional>
 
 using namespace qurlex;
 using qurlex::test::RunFixture;
@@ -51,6 +54,34 @@ void click(QPushButton* button)
 {
     QTest::mouseClick(button, Qt::LeftButton);
 }
+
+// Runs `action` on the real preview window as soon as it is open, then closes the window.
+void when_preview_opens(std::function<void(report::PreviewWindow&)> action)
+{
+    QTimer::singleShot(0, [action = std::move(action)] {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* window = qobject_cast<report::PreviewWindow*>(top); window && window->isVisible()) {
+                action(*window);
+                window->close();
+            }
+    });
+}
+
+QStringList shown_texts(const report::PreviewWindow& window)
+{
+    const auto* pages = dynamic_cast<const report::PreparedReport*>(&window.pages());
+    return pages ? test::memo_texts(*pages) : QStringList{QStringLiteral("<not a prepared report>")};
+}
+
+// Puts `opener` in place of the designer for the life of the object.
+class FakeDesigner {
+public:
+    explicit FakeDesigner(DesignerOpener opener) : previous_(set_designer_opener(std::move(opener))) {}
+    ~FakeDesigner() { set_designer_opener(previous_); }
+
+private:
+    DesignerOpener previous_;
+};
 
 }  // namespace
 
@@ -276,17 +307,13 @@ private slots:
         QSizeF before, after;
         int zoom = 0;
         QString title;
-        QTimer::singleShot(0, [&] {
-            for (QWidget* top : QApplication::topLevelWidgets())
-                if (auto* window = qobject_cast<report::PreviewWindow*>(top); window && window->isVisible()) {
-                    zoom = window->zoom_percent();
-                    title = window->windowTitle();
-                    before = window->pages().page_size_mm(0);
-                    window->set_dialogs(std::make_unique<LandscapeSetup>());
-                    window->page_setup();
-                    after = window->pages().page_size_mm(0);
-                    window->close();
-                }
+        when_preview_opens([&](report::PreviewWindow& window) {
+            zoom = window.zoom_percent();
+            title = window.windowTitle();
+            before = window.pages().page_size_mm(0);
+            window.set_dialogs(std::make_unique<LandscapeSetup>());
+            window.page_setup();
+            after = window.pages().page_size_mm(0);
         });
         click(f.main->PreviewButton);
         QVERIFY(f.messages.messages.isEmpty());
@@ -294,6 +321,91 @@ private slots:
         QVERIFY(title.contains(QStringLiteral("part.nc")));
         QCOMPARE(before.toSize(), QSize(210, 297));
         QCOMPARE(after.toSize(), QSize(297, 210));
+    }
+
+    // The preview's Edit opens the designer on the run's template with the three tables; what the
+    // designer saves is shown at once in the same window, on the template's own paper.
+    void the_preview_shows_what_the_designer_saved()
+    {
+        RunFixture f;
+        set_pages_shower({});
+        const QString template_path = f.data.file(QStringLiteral("setup.fr3"));
+        QStringList opened;
+        QList<QWidget*> parents;
+        QStringList fields_seen;
+        bool save = true;
+        FakeDesigner designer([&](TReportComponent& component, const QString& path, QWidget* parent) {
+            opened << path;
+            parents << parent;
+            fields_seen << component.frxToolTable.field_names().join(QLatin1Char(','));
+            if (save) {
+                QFile file(path);
+                QVERIFY(file.open(QIODevice::ReadOnly));
+                const QByteArray changed = file.readAll().replace("PROGRAM [", "JOB [");
+                file.close();
+                QVERIFY(test::write_file(path, changed));
+            }
+        });
+        f.main->FilenameEdit->setText(QStringLiteral("part.nc"));
+        bool edit_visible = false;
+        QWidget* preview = nullptr;
+        QStringList before, after_save, after_no_save;
+        QSizeF paper;
+        const report::ReportPages* shown_saved = nullptr;
+        const report::ReportPages* shown_unsaved = nullptr;
+        when_preview_opens([&](report::PreviewWindow& window) {
+            preview = &window;
+            auto* edit = window.findChild<QAction*>(QStringLiteral("EditAction"));
+            edit_visible = edit && edit->isVisible();
+            before = shown_texts(window);
+            if (!edit)
+                return;
+            edit->trigger();
+            after_save = shown_texts(window);
+            paper = window.pages().page_size_mm(0);
+            shown_saved = &window.pages();
+            save = false;  // the user closes the designer without saving
+            edit->trigger();
+            after_no_save = shown_texts(window);
+            shown_unsaved = &window.pages();
+        });
+        click(f.main->PreviewButton);
+        QVERIFY2(f.messages.messages.isEmpty(), qPrintable(f.messages.texts().join(" | ")));
+        QVERIFY(edit_visible);
+        QCOMPARE(before, kPartTexts);
+        QCOMPARE(opened, (QStringList{template_path, template_path}));
+        QCOMPARE(parents, (QList<QWidget*>{preview, preview}));
+        QCOMPARE(fields_seen.value(0), QStringLiteral("TOOL,SPEED"));
+        QStringList expected = kPartTexts;
+        expected[0] = QStringLiteral("JOB 1001");
+        QCOMPARE(after_save, expected);
+        QCOMPARE(paper.toSize(), QSize(210, 297));
+        QCOMPARE(after_no_save, expected);
+        QCOMPARE(shown_unsaved, shown_saved);  // nothing saved: nothing prepared again
+        // The component holds the template as saved.
+        QVERIFY(report_component().frxReport1.PrepareReport());
+        QCOMPARE(test::memo_texts(*report_component().frxReport1.prepared()), expected);
+    }
+
+    // A designer that leaves the template unreadable: the engine's text, and the pages stay.
+    void a_template_saved_unreadable_keeps_the_preview()
+    {
+        RunFixture f;
+        set_pages_shower({});
+        FakeDesigner designer([](TReportComponent&, const QString& path, QWidget*) {
+            QVERIFY(test::write_file(path, "<TfrxReport><unclosed"));
+        });
+        f.main->FilenameEdit->setText(QStringLiteral("part.nc"));
+        QStringList after;
+        when_preview_opens([&](report::PreviewWindow& window) {
+            if (auto* edit = window.findChild<QAction*>(QStringLiteral("EditAction")))
+                edit->trigger();
+            after = shown_texts(window);
+        });
+        click(f.main->PreviewButton);
+        QCOMPARE(f.messages.texts(), QStringList{"Cannot Prepare Report"});
+        QVERIFY(!f.messages.messages[0].detail.isEmpty());
+        QCOMPARE(after, kPartTexts);
     }
 
     void bridges_read_the_result_tables_by_their_report_names()

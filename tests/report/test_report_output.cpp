@@ -24,8 +24,12 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolBar>
 #include <QUrl>
 #include <QWheelEvent>
+
+#include <optional>
+#include <stdexcept>
 
 #include <pwd.h>
 #include <unistd.h>
@@ -242,6 +246,8 @@ private slots:
     void preview_export_error_is_shown();
     void preview_prints_through_dialog();
     void preview_page_setup_reprepares();
+    void preview_prepares_again_on_the_reports_own_paper();
+    void preview_edit_action_is_there_only_with_a_handler();
 
 private:
     QTemporaryDir dir_;
@@ -816,14 +822,15 @@ void TestReportOutput::preview_page_setup_reprepares()
     QCOMPARE(window.printer().pageLayout().orientation(), QPageLayout::Landscape);
     QCOMPARE(window.printer().pageLayout().pageSize().id(), QPageSize::A5);
 
-    QPageLayout asked;
-    window.set_reprepare([&](const QPageLayout& layout) -> std::unique_ptr<ReportPages> {
+    std::optional<QPageLayout> asked;
+    window.set_reprepare([&](const std::optional<QPageLayout>& layout) -> std::unique_ptr<ReportPages> {
         asked = layout;
         return std::make_unique<FakePages>(QList<QSizeF>(5, QSizeF(210, 148)));
     });
     window.page_setup();
-    QCOMPARE(asked.pageSize().id(), QPageSize::A5);
-    QCOMPARE(asked.orientation(), QPageLayout::Landscape);
+    QVERIFY(asked.has_value());
+    QCOMPARE(asked->pageSize().id(), QPageSize::A5);
+    QCOMPARE(asked->orientation(), QPageLayout::Landscape);
     QCOMPARE(window.page_count(), 5);
     QCOMPARE(window.pages().page_size_mm(4), QSizeF(210, 148));
     QCOMPARE(window.findChild<QListWidget*>(QStringLiteral("ThumbnailList"))->count(), 5);
@@ -833,16 +840,98 @@ void TestReportOutput::preview_page_setup_reprepares()
     QCOMPARE(window.current_page(), 4);
 
     // Preparing again that gives nothing keeps the pages shown.
-    window.set_reprepare([](const QPageLayout&) { return std::unique_ptr<ReportPages>(); });
+    window.set_reprepare([](const std::optional<QPageLayout>&) { return std::unique_ptr<ReportPages>(); });
     window.page_setup();
     QCOMPARE(window.page_count(), 5);
 
     // A cancelled dialog does not prepare again.
     bool called = false;
-    window.set_reprepare([&](const QPageLayout&) { called = true; return std::unique_ptr<ReportPages>(); });
+    window.set_reprepare([&](const std::optional<QPageLayout>&) {
+        called = true;
+        return std::unique_ptr<ReportPages>();
+    });
     fake->on_page_setup = [](QPrinter&) { return false; };
     window.page_setup();
     QVERIFY(!called);
+}
+
+// After its template changed, the report is prepared again on its own paper (no layout), and the
+// printer follows the new pages; a page setup made before does not carry over.
+void TestReportOutput::preview_prepares_again_on_the_reports_own_paper()
+{
+    Preview preview;
+    QVERIFY(preview.show());
+    PreviewWindow& window = preview.window;
+    QVERIFY(!window.prepare_again());  // nothing to prepare with
+    QCOMPARE(&window.pages(), static_cast<const ReportPages*>(&preview.pages));
+
+    QList<std::optional<QPageLayout>> asked;
+    QList<QSizeF> next{a5_portrait, a5_portrait};
+    window.set_reprepare([&](const std::optional<QPageLayout>& layout) -> std::unique_ptr<ReportPages> {
+        asked.append(layout);
+        return next.isEmpty() ? nullptr : std::make_unique<FakePages>(next);
+    });
+    FakeDialogs* fake = preview.fake_dialogs();
+    fake->on_page_setup = [](QPrinter& printer) {
+        printer.setPageLayout(QPageLayout(QPageSize(QPageSize::A3), QPageLayout::Landscape, QMarginsF(5, 5, 5, 5)));
+        return true;
+    };
+    window.page_setup();
+    window.last_page();
+
+    next = {a4_landscape, a4_portrait, a5_portrait};
+    QVERIFY(window.prepare_again());
+    QCOMPARE(asked.size(), 2);
+    QVERIFY(asked[0].has_value());
+    QVERIFY(!asked[1].has_value());
+    QCOMPARE(window.page_count(), 3);
+    QCOMPARE(window.pages().page_size_mm(0), a4_landscape);
+    QCOMPARE(window.current_page(), 1);  // the page shown, where it still exists
+    QCOMPARE(window.findChild<QLabel*>(QStringLiteral("PageCountLabel"))->text().trimmed(), QStringLiteral("of 3"));
+    const QPageLayout printer_layout = window.printer().pageLayout();
+    QCOMPARE(printer_layout.pageSize().id(), QPageSize::A4);
+    QCOMPARE(printer_layout.orientation(), QPageLayout::Landscape);
+
+    // Nothing to show keeps the pages and the printer's paper.
+    const ReportPages* shown = &window.pages();
+    next.clear();
+    QVERIFY(!window.prepare_again());
+    QCOMPARE(&window.pages(), shown);
+    QCOMPARE(window.printer().pageLayout().orientation(), QPageLayout::Landscape);
+}
+
+void TestReportOutput::preview_edit_action_is_there_only_with_a_handler()
+{
+    Preview preview;
+    QVERIFY(preview.show());
+    PreviewWindow& window = preview.window;
+    auto* edit = window.findChild<QAction*>(QStringLiteral("EditAction"));
+    QVERIFY(edit);
+    auto* tool_bar = window.findChild<QToolBar*>(QStringLiteral("PreviewToolBar"));
+    QVERIFY(!edit->isVisible());
+    QVERIFY(!tool_bar->widgetForAction(edit)->isVisible());
+    edit->trigger();  // hidden and without a handler: nothing happens
+
+    int calls = 0;
+    window.set_edit_handler([&calls] { ++calls; });
+    QVERIFY(edit->isVisible());
+    QWidget* button = tool_bar->widgetForAction(edit);
+    QTRY_VERIFY(button->isVisible());  // the tool bar lays itself out again on its next turn
+    QVERIFY(!edit->icon().isNull());
+    QVERIFY(!edit->text().isEmpty());
+    QTest::mouseClick(button, Qt::LeftButton);
+    QCOMPARE(calls, 1);
+
+    // A handler that fails shows its error in the window and leaves it open.
+    FakeDialogs* fake = preview.fake_dialogs();
+    window.set_edit_handler([] { throw std::runtime_error("designer failed"); });
+    edit->trigger();
+    QCOMPARE(fake->errors, QStringList{"designer failed"});
+    QVERIFY(window.isVisible());
+
+    window.set_edit_handler({});
+    QVERIFY(!edit->isVisible());
+    QTRY_VERIFY(!button->isVisible());
 }
 
 QTEST_MAIN(TestReportOutput)
