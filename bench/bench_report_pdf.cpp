@@ -1,0 +1,142 @@
+// A set-up sheet of 200 tools: each sample template of the data folder loaded, prepared with a
+// Tool Table of 200 records (pictures from the data folder's tool pictures) and written to a
+// PDF file, against the bar of 2 seconds for the whole of it.
+//
+//   bench_report_pdf [runs]
+//
+// Printed per template: the first run (the one a user waits for after start-up, fonts not yet
+// loaded) and the best of the further runs, split into load, prepare and PDF, with the page
+// count and PASS or FAIL. The bar is judged on the first run. Exits with 1 when a template
+// misses it.
+
+#include "report/FakeDataSource.h"
+#include "report/Report.h"
+#include "report/ReportExport.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+using namespace qurlex::report;
+
+namespace {
+
+constexpr int kTools = 200;
+constexpr double kBarSeconds = 2.0;
+
+// The values a run of the mill and lathe formats gives, with the picture of each tool.
+std::unique_ptr<FakeDataSource> tool_table(const QStringList& pictures)
+{
+    const QStringList fields{"Tool", "Description", "Length_Offset", "Radius_Offset", "Speed", "Feeds",
+                             "Picture", "Diameter", "Offset", "Spindle_RPM", "Surface_Speed"};
+    auto tools = std::make_unique<FakeDataSource>(QStringLiteral("Tool Table"), fields);
+    for (int t = 1; t <= kTools; ++t) {
+        const QString n = QString::number(t);
+        tools->add({n, QStringLiteral("%1MM FLAT ENDMILL 3FL CARBIDE").arg(2 + t % 20), n, n,
+                    QString::number(1000 + 37 * t), QStringLiteral("F%1.\r\nF%2.").arg(100 + t).arg(50 + t),
+                    pictures.isEmpty() ? QString() : pictures[t % pictures.size()], QString::number(2 + t % 20),
+                    QStringLiteral("G5%1").arg(4 + t % 6), QString::number(800 + t), QString::number(120 + t % 60)});
+    }
+    return tools;
+}
+
+std::unique_ptr<FakeDataSource> single_table()
+{
+    return std::make_unique<FakeDataSource>(
+        QStringLiteral("Single Table"),
+        QStringList{"NCFileName", "NCPath", "NCFileDate", "Program_Number", "Program_Name", "Material", "Chucking",
+                    "Max_Spindle", "Programmed", "Stock", "Work_Zero"},
+        QList<QStringList>{{"O1001-BRACKET.nc", "/home/user/Documents/Qurlex/", "07.03.2024 14:05", "O1001",
+                            "BRACKET OP1", "AL 6061", "3-JAW", "4000", "J. SMITH", "100 x 60 x 20",
+                            "TOP CENTRE"}});
+}
+
+std::unique_ptr<FakeDataSource> list_table()
+{
+    auto list = std::make_unique<FakeDataSource>(QStringLiteral("List Table"), QStringList{"Comments"});
+    for (int i = 1; i <= 20; ++i)
+        list->add({QStringLiteral("OPERATION %1 - ROUGH AND FINISH POCKET").arg(i)});
+    return list;
+}
+
+struct Timing {
+    double load = 0, prepare = 0, pdf = 0;
+    int pages = 0;
+    double total() const { return load + prepare + pdf; }
+};
+
+Timing run_once(const QString& template_path, const QList<const ReportDataSource*>& datasets, const QString& pdf)
+{
+    Timing t;
+    QElapsedTimer timer;
+    timer.start();
+    Report report;
+    if (!report.LoadFromFile(template_path))
+        qFatal("%s does not load: %s", qPrintable(template_path), qPrintable(report.error_text()));
+    for (const ReportDataSource* d : datasets)
+        report.bind_dataset(d);
+    t.load = timer.nsecsElapsed() / 1e9;
+    timer.restart();
+    if (!report.PrepareReport())
+        qFatal("%s does not prepare: %s", qPrintable(template_path), qPrintable(report.error_text()));
+    t.prepare = timer.nsecsElapsed() / 1e9;
+    timer.restart();
+    QString error;
+    if (!export_pdf(*report.prepared_pages(), pdf, error))
+        qFatal("PDF not written: %s", qPrintable(error));
+    t.pdf = timer.nsecsElapsed() / 1e9;
+    t.pages = report.prepared_pages()->page_count();
+    return t;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    const int runs = argc > 1 ? std::max(2, std::atoi(argv[1])) : 4;
+
+    QStringList pictures;
+    const QDir picture_dir(QStringLiteral(QURLEX_GENERATED_DIR "/pictures"));
+    for (const QFileInfo& f : picture_dir.entryInfoList({QStringLiteral("*.png")}, QDir::Files, QDir::Name))
+        pictures << f.absoluteFilePath();
+    const auto tools = tool_table(pictures);
+    const auto single = single_table();
+    const auto list = list_table();
+    const QList<const ReportDataSource*> datasets{single.get(), tools.get(), list.get()};
+
+    const QDir templates(QStringLiteral(QURLEX_SOURCE_DIR "/data/folder"));
+    const QFileInfoList files = templates.entryInfoList({QStringLiteral("*.fr3")}, QDir::Files, QDir::Name);
+    if (files.isEmpty())
+        qFatal("no sample templates in %s", qPrintable(templates.path()));
+    QTemporaryDir out;
+    std::printf("bar: %d tool records prepared and written to PDF under %.0f s (%lld tool pictures)\n", kTools,
+                kBarSeconds, static_cast<long long>(pictures.size()));
+    bool pass = true;
+    for (const QFileInfo& file : files) {
+        const QString pdf = out.filePath(file.completeBaseName() + QStringLiteral(".pdf"));
+        const Timing first = run_once(file.absoluteFilePath(), datasets, pdf);
+        Timing best = run_once(file.absoluteFilePath(), datasets, pdf);
+        for (int r = 2; r < runs; ++r) {
+            const Timing t = run_once(file.absoluteFilePath(), datasets, pdf);
+            if (t.total() < best.total())
+                best = t;
+        }
+        const bool ok = first.total() < kBarSeconds;
+        pass = pass && ok;
+        std::printf("  %-28s first %6.3f s (load %.3f, prepare %.3f, PDF %.3f)  best %6.3f s  %d pages, "
+                    "%lld KB  %s\n",
+                    qPrintable(file.fileName()), first.total(), first.load, first.prepare, first.pdf, best.total(),
+                    first.pages, static_cast<long long>(QFileInfo(pdf).size() / 1024), ok ? "PASS" : "FAIL");
+    }
+    std::printf("%s\n", pass ? "PASS" : "FAIL");
+    return pass ? 0 : 1;
+}
