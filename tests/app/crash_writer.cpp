@@ -10,6 +10,8 @@
 
 #include "CrashStream.h"
 
+#include "store/FormatFixture.h"
+
 #include "store/DataUnit.h"
 #include "store/ExportSettings.h"
 #include "store/Guard.h"
@@ -28,13 +30,6 @@ using namespace qurlex;
 using namespace qurlex::crash;
 
 namespace {
-
-class MainView : public MainWindowView {
-public:
-    Dropdown& format_combo() override { return combo; }
-    QString nc_file_name() const override { return {}; }
-    StringDropdown combo;
-};
 
 class WindowView : public FormatWindowView {
 public:
@@ -68,7 +63,7 @@ void say(const QString& line)
 }
 
 struct Writer {
-    MainView main;
+    test::FakeMainView main;
     WindowView window;
     QString folder;
 

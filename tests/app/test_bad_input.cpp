@@ -9,6 +9,8 @@
 #include "app/ReportOutput.h"
 #include "app/RunFixture.h"
 #include "app/StartUp.h"
+#include "report/PreviewWindow.h"
+#include "report/ReportExport.h"
 #include "editor/SettingsUnit.h"
 #include "store/DataUnit.h"
 #include "store/ExportSettings.h"
@@ -587,6 +589,20 @@ void TestBadInput::broken_templates_are_reported()
     if (shown) {
         QVERIFY2(f.messages.messages.isEmpty(), qPrintable(f.messages.texts().join(QStringLiteral(" | "))));
         QCOMPARE(f.outputs.size(), 1);
+        // The pages go on to the preview window and the exports, which either do their work
+        // or say why not.
+        const auto pages = report_component().frxReport1.prepared_pages();
+        QVERIFY(pages);
+        report::PreviewWindow preview(*pages);
+        preview.show();
+        QVERIFY(!preview.grab().isNull());
+        for (const QString& name : {QStringLiteral("sheet.pdf"), QStringLiteral("sheet.jpg")}) {
+            QString error;
+            const QString file = f.data.file(name);
+            const bool written = name.endsWith(QLatin1String(".pdf")) ? report::export_pdf(*pages, file, error)
+                                                                      : report::export_jpeg(*pages, file, error);
+            QVERIFY2(written ? QFileInfo(file).size() > 0 : !error.isEmpty(), qPrintable(name));
+        }
     } else {
         QCOMPARE(f.outputs.size(), 0);
         QCOMPARE(f.messages.messages.size(), 1);
