@@ -21,8 +21,6 @@ const QColor kDelimiter(0xFF, 0xF5, 0x50);
 const QColor kShadeFirst(0x0D, 0xF0, 0x19);
 const QColor kShadeSecond(0x02, 0xE5, 0x90);
 const QColor kInk(40, 40, 40);
-const QColor kPanel(236, 238, 241);
-const QColor kAccent(60, 110, 170);
 
 // A logical-size canvas drawn at kScale: the image keeps its logical size on the page.
 class Canvas {
@@ -169,125 +167,6 @@ QImage sequences() {
     return c.finish();
 }
 
-// Wire-frame parts of the window sketches.
-void frame_box(QPainter& p, const QRectF& r, const QString& title = {}) {
-    p.setPen(QPen(kInk, 0.8));
-    p.setBrush(Qt::white);
-    p.drawRoundedRect(r, 3, 3);
-    if (title.isEmpty()) return;
-    p.setFont(sans(7.5, true));
-    p.drawText(r.adjusted(6, 2, 0, 0), Qt::AlignLeft | Qt::AlignTop, title);
-}
-
-void button(QPainter& p, const QRectF& r, const QString& text) {
-    p.setPen(QPen(kInk, 0.8));
-    p.setBrush(kPanel);
-    p.drawRoundedRect(r, 5, 5);
-    p.setFont(sans(7.5));
-    p.drawText(r, Qt::AlignCenter, text);
-}
-
-void edit(QPainter& p, const QRectF& r, const QString& label, const QString& text = {}) {
-    p.setFont(sans(7.5));
-    p.setPen(kInk);
-    p.drawText(QRectF(r.left(), r.top() - 13, r.width() + 120, 12), Qt::AlignLeft | Qt::AlignBottom, label);
-    p.setPen(QPen(kInk, 0.6));
-    p.setBrush(Qt::white);
-    p.drawRect(r);
-    p.setFont(mono(7));
-    p.drawText(r.adjusted(3, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, text);
-}
-
-void check(QPainter& p, QPointF at, const QString& text, bool ticked) {
-    p.setPen(QPen(kInk, 0.6));
-    p.setBrush(Qt::white);
-    p.drawRect(QRectF(at, QSizeF(8, 8)));
-    if (ticked) {
-        p.drawLine(at + QPointF(1.5, 4), at + QPointF(3.5, 6.5));
-        p.drawLine(at + QPointF(3.5, 6.5), at + QPointF(7, 1.5));
-    }
-    p.setFont(sans(7.5));
-    p.drawText(at + QPointF(12, 7.5), text);
-}
-
-void window_frame(QPainter& p, const QRectF& r, const QString& caption) {
-    p.setPen(QPen(kInk, 1));
-    p.setBrush(QColor(248, 249, 250));
-    p.drawRoundedRect(r, 6, 6);
-    p.setBrush(kPanel);
-    p.drawRoundedRect(QRectF(r.left(), r.top(), r.width(), 20), 6, 6);
-    p.setFont(sans(8, true));
-    p.drawText(QRectF(r.left(), r.top(), r.width(), 20), Qt::AlignCenter, caption);
-}
-
-QImage main_window() {
-    Canvas c(470, 275);
-    QPainter& p = c.p();
-    window_frame(p, QRectF(7, 2, 456, 270), QStringLiteral("QurLex"));
-    p.setFont(sans(13));
-    p.drawText(QRectF(7, 28, 456, 26), Qt::AlignCenter, QStringLiteral("Extract Tool List"));
-    frame_box(p, QRectF(20, 60, 430, 62), QStringLiteral("Format"));
-    edit(p, QRectF(32, 90, 210, 18), QString(), QStringLiteral("Mill - CAM Post Comments  v"));
-    button(p, QRectF(255, 89, 60, 20), QStringLiteral("Edit"));
-    button(p, QRectF(318, 89, 60, 20), QStringLiteral("New"));
-    button(p, QRectF(381, 89, 60, 20), QStringLiteral("Delete"));
-    frame_box(p, QRectF(20, 130, 430, 70), QStringLiteral("Source"));
-    edit(p, QRectF(32, 168, 370, 18), QStringLiteral("Filename"), QStringLiteral("O1001-BRACKET.nc"));
-    button(p, QRectF(408, 166, 30, 22), QStringLiteral("..."));
-    button(p, QRectF(90, 225, 90, 26), QStringLiteral("Preview"));
-    button(p, QRectF(190, 225, 90, 26), QStringLiteral("Print"));
-    button(p, QRectF(290, 225, 90, 26), QStringLiteral("Close"));
-    return c.finish();
-}
-
-QImage format_window() {
-    Canvas c(470, 500);
-    QPainter& p = c.p();
-    window_frame(p, QRectF(2, 2, 466, 494), QStringLiteral("Format: Mill - CAM Post Comments"));
-    const QStringList tabs = {QStringLiteral("Tools"), QStringLiteral("Items"), QStringLiteral("Lists"),
-                              QStringLiteral("Config")};
-    for (int i = 0; i < tabs.size(); ++i)
-        button(p, QRectF(12 + i * 50, 30, 48, 18), tabs[i]);
-    frame_box(p, QRectF(10, 52, 205, 390), QStringLiteral("Extract Tool Item"));
-    edit(p, QRectF(20, 88, 185, 16), QStringLiteral("Report Field:"), QStringLiteral("2-Description  v"));
-    edit(p, QRectF(20, 122, 185, 16), QStringLiteral("Name:"), QStringLiteral("Description"));
-    edit(p, QRectF(20, 156, 185, 16), QStringLiteral("Address or Start Text:"), QStringLiteral("("));
-    check(p, QPointF(20, 176), QStringLiteral("Include Start Text"), false);
-    edit(p, QRectF(20, 206, 185, 16), QStringLiteral("Line Contains:"), QStringLiteral("M6;M06"));
-    edit(p, QRectF(20, 240, 185, 16), QStringLiteral("Not Contain:"));
-    edit(p, QRectF(20, 274, 185, 16), QStringLiteral("End Text:"), QStringLiteral(")"));
-    check(p, QPointF(20, 294), QStringLiteral("Include End Text"), false);
-    check(p, QPointF(20, 310), QStringLiteral("First Only"), true);
-    check(p, QPointF(110, 310), QStringLiteral("Unique"), false);
-    button(p, QRectF(20, 330, 90, 22), QStringLiteral("DataLink"));
-    p.setFont(sans(7));
-    p.drawText(QRectF(20, 362, 185, 70), Qt::TextWordWrap,
-               QStringLiteral("For each tool sequence, finds matching items in the data field. Start and End "
-                              "of tool sequence is defined in Config Tab."));
-    edit(p, QRectF(225, 46, 210, 16), QStringLiteral("Report File:"), QStringLiteral("setup-mill-cam-post.fr3"));
-    button(p, QRectF(440, 44, 20, 20), QStringLiteral("..."));
-    edit(p, QRectF(225, 80, 210, 16), QStringLiteral("Test NC File:"), QStringLiteral("O1001-BRACKET.nc"));
-    button(p, QRectF(440, 78, 20, 20), QStringLiteral("..."));
-    const QStringList lines = {QStringLiteral("N25 G90"), QString(), QStringLiteral("(FACE AND PROFILE)"),
-                               QStringLiteral("N30 T1 M6 (10MM FLAT ENDMI"), QStringLiteral("(PIC flat_endmill)"),
-                               QStringLiteral("N35 T2"), QStringLiteral("N40 S8000 M3"), QStringLiteral("N45 G54"),
-                               QStringLiteral("N50 M8"), QStringLiteral("N55 G0 X-8. Y5."),
-                               QStringLiteral("N60 G43 Z15. H1"), QStringLiteral("N65 G0 Z5."),
-                               QStringLiteral("N70 G1 Z-0.5 F400."), QStringLiteral("N75 X108. F1500."),
-                               QStringLiteral("N80 Y13."), QStringLiteral("N85 X-8."), QStringLiteral("N90 Y21."),
-                               QStringLiteral("N95 X108."), QStringLiteral("N100 Y29.")};
-    QList<Span> spans;
-    for (int l = 3; l < lines.size(); ++l) spans.append({l, 0, 40, kShadeFirst});
-    spans.append({3, 10, 10, kDelimiter});
-    spans.append({3, 11, 40, kValue});
-    draw_memo(p, 225, 106, 235, lines, spans);
-    button(p, QRectF(20, 456, 90, 24), QStringLiteral("Edit Report"));
-    button(p, QRectF(114, 456, 100, 24), QStringLiteral("Preview Report"));
-    button(p, QRectF(218, 456, 70, 24), QStringLiteral("Close"));
-    button(p, QRectF(360, 456, 100, 24), QStringLiteral("Export/Import"));
-    return c.finish();
-}
-
 // One band of the band sketch: a coloured strip with its kind and what it prints.
 void band_strip(QPainter& p, double y, double h, const QColor& color, const QString& kind, const QString& what) {
     p.setPen(QPen(color.darker(160), 0.8));
@@ -323,40 +202,6 @@ QImage report_bands() {
     return c.finish();
 }
 
-QImage report_designer() {
-    Canvas c(470, 230);
-    QPainter& p = c.p();
-    window_frame(p, QRectF(2, 2, 466, 226), QStringLiteral("Report designer"));
-    frame_box(p, QRectF(10, 28, 300, 192), QStringLiteral("Page1"));
-    const QColor data(210, 240, 210), header(205, 225, 245);
-    p.setPen(QPen(kInk, 0.5));
-    p.setBrush(header);
-    p.drawRect(QRectF(20, 50, 280, 22));
-    p.setBrush(data);
-    p.drawRect(QRectF(20, 80, 280, 50));
-    p.setFont(sans(7, true));
-    p.drawText(QRectF(24, 52, 200, 10), QStringLiteral("ToolHeader: Header"));
-    p.drawText(QRectF(24, 82, 200, 10), QStringLiteral("ToolData: Master data (Tool Table)"));
-    p.setBrush(Qt::white);
-    p.drawRect(QRectF(28, 96, 40, 28));
-    p.drawRect(QRectF(74, 96, 150, 14));
-    p.setFont(mono(6));
-    p.drawText(QRectF(76, 96, 148, 14), Qt::AlignVCenter, QStringLiteral("[Tool Table.\"Description\"]"));
-    p.setFont(sans(6));
-    p.drawText(QRectF(28, 96, 40, 28), Qt::AlignCenter, QStringLiteral("picture"));
-    frame_box(p, QRectF(318, 28, 144, 192), QStringLiteral("Data"));
-    p.setFont(sans(7));
-    const QStringList tree = {QStringLiteral("Single Table"), QStringLiteral("   NCFileName"),
-                              QStringLiteral("   Program_Number"), QStringLiteral("Tool Table"),
-                              QStringLiteral("   Tool"), QStringLiteral("   Description"),
-                              QStringLiteral("   Picture"), QStringLiteral("List Table"),
-                              QStringLiteral("   Comments")};
-    for (int i = 0; i < tree.size(); ++i) p.drawText(QPointF(326, 56 + i * 17), tree[i]);
-    p.setPen(QPen(kAccent, 1.2, Qt::DashLine));
-    p.drawLine(QPointF(360, 138), QPointF(226, 104));
-    return c.finish();
-}
-
 using Painter = std::function<QImage()>;
 
 const std::map<QString, Painter>& figures() {
@@ -366,10 +211,7 @@ const std::map<QString, Painter>& figures() {
         {QStringLiteral("cut-address"), cut_address},
         {QStringLiteral("cut-pattern"), cut_pattern},
         {QStringLiteral("sequences"), sequences},
-        {QStringLiteral("main-window"), main_window},
-        {QStringLiteral("format-window"), format_window},
         {QStringLiteral("report-bands"), report_bands},
-        {QStringLiteral("report-designer"), report_designer},
     };
     return table;
 }

@@ -1,6 +1,8 @@
 #pragma once
-// Figures of the manuals, drawn in code so the repository holds no binary images. A Markdown
-// source names a figure as an image with the address "figure:<name>".
+// Figures of the manuals, drawn in code so the repository holds no binary images: how rules cut
+// values, tool sequences, the bands of a sheet. (Windows are shown by real pictures, taken at
+// build time by make-screenshots.) A Markdown source names a figure as an image with the
+// address "figure:<name>".
 
 #include <QImage>
 #include <QString>

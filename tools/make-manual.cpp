@@ -1,10 +1,17 @@
-// make-manual <source.md> <output.pdf>: turns a manual written in Markdown into an A4 PDF.
+// make-manual <source.md> <output.pdf> [<screenshot-folder>]: turns a manual written in Markdown
+// into an A4 PDF.
 //
 // The manuals the Help menu opens are built from text sources at build time, so the repository
 // holds no binary documents. Qt's own text document reads the Markdown (GitHub dialect: tables,
 // code blocks); this program styles tables and code, draws the figures named "figure:<name>"
-// (ManualFigures), lays the text out on A4 pages and writes them with a footer that carries the
-// manual's title and the page number. The title is the source's first level-1 heading.
+// (ManualFigures), puts in the window pictures named "screenshot:<name>" (make-screenshots wrote
+// them into the screenshot folder at build time), lays the text out on A4 pages and writes them
+// with a footer that carries the manual's title and the page number. The title is the source's
+// first level-1 heading.
+//
+// A window picture takes the size the window has on screen, or the part of the text width its
+// address asks for ("screenshot:format-items?width=49" for 49 %), and never more than the text
+// width.
 
 #include "ManualFigures.h"
 
@@ -18,10 +25,13 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextLayout>
 #include <QTextStream>
 #include <QTextTable>
 #include <QUrl>
+#include <QUrlQuery>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -36,18 +46,51 @@ const QColor kHeaderCell(226, 230, 236);
 const QColor kCodeGround(242, 243, 245);
 const QColor kHeadingInk(30, 60, 100);
 
-// A text document whose images named "figure:<name>" are drawn by ManualFigures. Unknown names
-// are remembered so the build fails instead of shipping a manual with a hole in it.
+// Width of the text on the A4 page, in document units.
+constexpr double kTextWidth = (210 - 2 * kMarginMm) * kUnitsPerMm;
+
+// A window picture of the screenshot folder, sized for the page through its device pixel ratio:
+// its size on screen (from the resolution stored in the PNG; 96 dpi without one) or `percent` of
+// the text width, at most the text width. A null image when the file cannot be read.
+QImage load_screenshot(const QString& folder, const QString& name, double percent) {
+    QImage image(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
+    if (image.isNull()) return image;
+    const double dpi = image.dotsPerMeterX() > 0 ? image.dotsPerMeterX() * 0.0254 : 96;
+    double width = image.width() * 96 / dpi;
+    if (percent > 0) width = kTextWidth * percent / 100;
+    width = std::min(width, kTextWidth);
+    const double ratio = image.width() / width;
+    // A thin rule around the window sets its grey ground off from the page.
+    image = image.convertToFormat(QImage::Format_RGB32);
+    QPainter painter(&image);
+    const double rule = std::max(1.0, 0.75 * ratio);
+    painter.setPen(QPen(kRule, rule, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+    painter.drawRect(QRectF(rule / 2, rule / 2, image.width() - rule, image.height() - rule));
+    painter.end();
+    image.setDevicePixelRatio(ratio);
+    return image;
+}
+
+// A text document whose images named "figure:<name>" are drawn by ManualFigures and whose images
+// named "screenshot:<name>" come from the screenshot folder. Unknown or unreadable names are
+// remembered so the build fails instead of shipping a manual with a hole in it.
 class ManualDocument : public QTextDocument {
 public:
     QStringList missing;
+    QString screenshot_folder;
 
 protected:
     QVariant loadResource(int type, const QUrl& url) override {
-        if (type != QTextDocument::ImageResource || url.scheme() != QLatin1String("figure"))
+        if (type != QTextDocument::ImageResource) return QTextDocument::loadResource(type, url);
+        QImage image;
+        if (url.scheme() == QLatin1String("figure"))
+            image = manual::draw_figure(url.path());
+        else if (url.scheme() == QLatin1String("screenshot") && !screenshot_folder.isEmpty())
+            image = load_screenshot(screenshot_folder, url.path(),
+                                    QUrlQuery(url).queryItemValue(QStringLiteral("width")).toDouble());
+        else
             return QTextDocument::loadResource(type, url);
-        const QImage image = manual::draw_figure(url.path());
-        if (image.isNull()) missing.append(url.path());
+        if (image.isNull()) missing.append(url.toString());
         return image;
     }
 };
@@ -111,9 +154,16 @@ void style_document(QTextDocument& document) {
     }
 }
 
+// A block that cannot be split over pages: a picture, which stands alone on its one line.
+bool is_picture(const QTextBlock& block) {
+    return block.layout() && block.layout()->lineCount() == 1 && QTextCursor(block).currentTable() == nullptr
+           && block.text().trimmed() == QString(QChar::ObjectReplacementCharacter);
+}
+
 // Room a heading needs below its top to stay with what it heads: itself, the headings right
-// after it, and the block they head (a table only its first rows; a very long block its start),
-// at least a few lines.
+// after it, and the block they head (a table only its first rows; a very long block of text its
+// start; a picture, which cannot be split, all of it, also when a short paragraph introduces
+// it), at least a few lines.
 double room_for_heading(const QTextBlock& heading, QAbstractTextDocumentLayout& layout, double page_height) {
     constexpr double kStartOfLongBlock = 20 * kUnitsPerMm;
     constexpr double kFewLines = 15 * kUnitsPerMm;
@@ -122,9 +172,15 @@ double room_for_heading(const QTextBlock& heading, QAbstractTextDocumentLayout& 
     for (; block.isValid() && block.blockFormat().headingLevel() > 0; block = block.next())
         room += layout.blockBoundingRect(block).height();
     if (!block.isValid()) return room;
-    const double next = layout.blockBoundingRect(block).height();
+    double next = layout.blockBoundingRect(block).height();
     const bool in_table = QTextCursor(block).currentTable() != nullptr;
-    return room + std::max(kFewLines, in_table || next > 0.6 * page_height ? kStartOfLongBlock : next);
+    bool whole = is_picture(block);
+    if (!in_table && !whole && next <= kFewLines && is_picture(block.next())) {
+        next += layout.blockBoundingRect(block.next()).height();
+        whole = true;
+    }
+    const bool long_text = next > 0.6 * page_height && !whole;
+    return room + std::max(kFewLines, in_table || long_text ? kStartOfLongBlock : next);
 }
 
 // A heading must not end a page: one whose room (above) does not fit on the rest of its page
@@ -193,7 +249,9 @@ bool write_pdf(QTextDocument& document, const QString& path, const QString& titl
         painter.save();
         painter.translate(body.left(), body.top() - page * body.height());
         QAbstractTextDocumentLayout::PaintContext context;
-        context.clip = QRectF(0, page * body.height(), body.width(), body.height());
+        // A picture that goes to the next page can start a hair above the page's end; one unit
+        // less keeps its edge off the bottom of this page.
+        context.clip = QRectF(0, page * body.height(), body.width(), body.height() - 1);
         painter.setClipRect(context.clip);
         document.documentLayout()->draw(&painter, context);
         painter.restore();
@@ -208,8 +266,8 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     QTextStream err(stderr);
-    if (argc != 3) {
-        err << "usage: make-manual <source.md> <output.pdf>\nfigures: "
+    if (argc != 3 && argc != 4) {
+        err << "usage: make-manual <source.md> <output.pdf> [<screenshot-folder>]\nfigures: "
             << manual::figure_names().join(QStringLiteral(", ")) << "\n";
         return 2;
     }
@@ -220,6 +278,7 @@ int main(int argc, char** argv) {
     }
     const QString markdown = QString::fromUtf8(source.readAll());
     ManualDocument document;
+    if (argc == 4) document.screenshot_folder = QString::fromLocal8Bit(argv[3]);
     QFont body_font(QStringLiteral("Liberation Sans"));
     body_font.setPointSizeF(10);
     document.setDefaultFont(body_font);
@@ -233,7 +292,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     if (!document.missing.isEmpty()) {
-        err << "unknown figures: " << document.missing.join(QStringLiteral(", ")) << "\n";
+        err << "figures missing: " << document.missing.join(QStringLiteral(", ")) << "\n";
         QFile::remove(QString::fromLocal8Bit(argv[2]));
         return 1;
     }

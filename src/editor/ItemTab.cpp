@@ -110,7 +110,9 @@ void ItemTab::add_data_link_button()
     data_link->setObjectName(QString::fromLatin1(names_.data_link_button));
     data_link->Tag = names_.data_link_tag;
     data_link->setFixedSize(124, 32);
-    data_link->setStyleSheet(QStringLiteral("QPushButton { padding-left: 28px; }"));
+    // The window's style sheet would size the button to its text and cut the 24-pixel picture;
+    // min-height keeps the whole 32 pixels (24 + padding + border) it was given.
+    data_link->setStyleSheet(QStringLiteral("QPushButton { padding-left: 28px; min-height: 24px; }"));
     data_link_image = new QLabel(data_link);
     data_link_image->setObjectName(QString::fromLatin1(names_.data_link_image));
     data_link_image->setGeometry(6, 4, 24, 24);
