@@ -34,7 +34,7 @@ QString user_data_path;
 bool database_found = false;
 QString product_name = QStringLiteral("Qurlex");
 QString app_version;
-QString short_copyright = QStringLiteral("Copyright (c) 2026 Veskora Software");
+QString short_copyright = QStringLiteral("\u00A9 2026 Veskora Software");
 QString web_address = QStringLiteral("https://www.veskora.example/qurlex");
 
 void reset_program_state()
