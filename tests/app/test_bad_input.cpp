@@ -15,6 +15,7 @@
 #include "store/DataUnit.h"
 #include "store/ExportSettings.h"
 #include "store/FormatList.h"
+#include "store/IniFile.h"
 #include "store/Guard.h"
 #include "store/NewFormat.h"
 #include "store/QurLexTypes.h"
@@ -273,6 +274,11 @@ private slots:
     void names_with_quotes_and_sql_are_stored_as_typed_data();
     void names_with_quotes_and_sql_are_stored_as_typed();
     void data_link_values_holding_sql_stay_values();
+
+    // ---- Fuzzing finds ----------------------------------------------------------------------
+
+    void fuzz_findings_data();
+    void fuzz_findings();
 };
 
 void TestBadInput::start_up_refuses_a_broken_database_data()
@@ -713,6 +719,55 @@ void TestBadInput::data_link_values_holding_sql_stay_values()
         return rows;
     }();
     QCOMPARE(still_there, (QStringList{"1=FLAT 1", "2=DRILL 2"}));
+}
+
+namespace {
+
+// Every value of an INI document by section and key, as a reader looks them up.
+QStringList ini_values(const QByteArray& bytes)
+{
+    TIniFile doc{QString()};
+    doc.load_bytes(bytes);
+    QStringList values;
+    for (const QString& section : doc.ReadSections())
+        for (const QString& key : doc.ReadSection(section))
+            values << section + QLatin1Char('/') + key + QLatin1Char('=') + doc.ReadString(section, key, QString());
+    return values;
+}
+
+QByteArray ini_rewritten(const QByteArray& bytes)
+{
+    TIniFile doc{QString()};
+    doc.load_bytes(bytes);
+    return doc.to_bytes();
+}
+
+}  // namespace
+
+// Inputs the fuzz targets found faults with (tests/fixtures/fuzz/findings/), run through the
+// target's own check: an INI document written out and read again gives every reader the same
+// values, and writing it again gives the same bytes.
+void TestBadInput::fuzz_findings_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::newRow("INI: UTF-16 byte order mark three times") << "ini-bom-three-times.bin";
+    QTest::newRow("INI: program settings with the UTF-8 byte order mark twice") << "ini-utf8-bom-twice.ini";
+}
+
+void TestBadInput::fuzz_findings()
+{
+    QFETCH(QString, file);
+    const QByteArray bytes = file_bytes(QStringLiteral(QURLEX_FIXTURES "/fuzz/findings/") + file);
+    QVERIFY(!bytes.startsWith("<unreadable>"));
+    const QByteArray once = ini_rewritten(bytes);
+    // A U+FEFF after the byte order mark is read as text, so "[QurLex]" behind it is no section
+    // header; written back it comes first and reads as the byte order mark, and the section
+    // appears. Reported; the reader should take every U+FEFF at the start as a byte order mark.
+    const char* reason = "a second byte order mark reads as text until the file is written back";
+    QEXPECT_FAIL("", reason, Continue);
+    QCOMPARE(ini_rewritten(once), once);
+    QEXPECT_FAIL("INI: program settings with the UTF-8 byte order mark twice", reason, Continue);
+    QCOMPARE(ini_values(once), ini_values(bytes));
 }
 
 int main(int argc, char** argv)
