@@ -12,6 +12,7 @@
 #include "store/IniFile.h"
 #include "store/IniKeys.h"
 #include "store/QurLexTypes.h"
+#include "store/FormatFixture.h"
 #include "support/TestSupport.h"
 
 #include <QCoreApplication>
@@ -30,13 +31,6 @@ const QString kCurrent = QStringLiteral("Mill 'A'; DROP TABLE ToolSettings; --")
 const QString kOther = QStringLiteral("Lathe");
 const char* const kTables[] = {"FormatSettings", "ToolSettings", "SingleSettings", "ListSettings"};
 
-class MainView : public MainWindowView {
-public:
-    Dropdown& format_combo() override { return combo; }
-    QString nc_file_name() const override { return {}; }
-    StringDropdown combo;
-};
-
 class Silent : public Messenger {
 public:
     int message(const QString&, const QString&, int) override { return mrOk; }
@@ -46,7 +40,7 @@ struct World {
     QCoreApplication* app;
     test::TempDataFolder data;
     TDataModule1* module = nullptr;
-    MainView main;
+    test::FakeMainView main;
     Silent silent;
 
     World(int* argc, char*** argv) : app(new QCoreApplication(*argc, *argv))
