@@ -3,8 +3,12 @@
 # settings database. Like the targets above they compile the code they exercise themselves: the
 # engine libraries' own source lists are built once more, instrumented, into object libraries.
 #   cmake --build build-fuzz --target fuzz_ini fuzz_fr3 fuzz_exchange_import
-#   build-fuzz/fuzz/fuzz_ini -max_total_time=60 corpus-ini
-# Crashes they find become fixture tests under tests/fixtures/fuzz/.
+#   build-fuzz/fuzz/fuzz_ini -max_total_time=60 -dict=fuzz/ini.dict corpus-ini tests/fixtures/fuzz/ini-seeds
+#   build-fuzz/fuzz/fuzz_fr3 -max_total_time=60 -dict=fuzz/fr3.dict corpus-fr3 data/folder ../shared/fr3-samples
+#   build-fuzz/fuzz/fuzz_exchange_import -max_total_time=60 -dict=fuzz/ini.dict corpus-exchange \
+#       tests/fixtures/fuzz/exchange-seeds
+# (the first folder is the fuzzer's own corpus, the others its seeds). What they find becomes a
+# fixture in tests/fixtures/fuzz/findings/, replayed by the app_bad_input test.
 
 set(qurlex_fuzz_object_flags -fsanitize=fuzzer-no-link,address,undefined
     -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
