@@ -204,6 +204,10 @@ void TIniFile::parse(const QString& text)
     line_break_ = first_line_break(text);
     int current = 0;
     qsizetype start = 0;
+    // Decoding drops one byte order mark; an editor that saved the file twice may have left
+    // more, and they must not hide the first section header.
+    while (start < text.size() && text[start] == QChar(0xFEFF))
+        ++start;
     const qsizetype size = text.size();
     for (qsizetype i = 0; i <= size; ++i) {
         if (i < size && text[i] != QLatin1Char('\r') && text[i] != QLatin1Char('\n'))

@@ -760,13 +760,9 @@ void TestBadInput::fuzz_findings()
     const QByteArray bytes = file_bytes(QStringLiteral(QURLEX_FIXTURES "/fuzz/findings/") + file);
     QVERIFY(!bytes.startsWith("<unreadable>"));
     const QByteArray once = ini_rewritten(bytes);
-    // A U+FEFF after the byte order mark is read as text, so "[QurLex]" behind it is no section
-    // header; written back it comes first and reads as the byte order mark, and the section
-    // appears. Reported; the reader should take every U+FEFF at the start as a byte order mark.
-    const char* reason = "a second byte order mark reads as text until the file is written back";
-    QEXPECT_FAIL("", reason, Continue);
+    // Reading, writing back and reading again must agree: a second byte order mark once hid
+    // the section header behind it until the file was written back.
     QCOMPARE(ini_rewritten(once), once);
-    QEXPECT_FAIL("INI: program settings with the UTF-8 byte order mark twice", reason, Continue);
     QCOMPARE(ini_values(once), ini_values(bytes));
 }
 
