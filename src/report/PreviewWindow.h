@@ -1,16 +1,18 @@
 #pragma once
 // The preview window of a prepared report: the pages on white paper on a grey desk, zoom,
 // page navigation, thumbnails, full screen, print with the system's print dialog, page setup,
-// the exports and, where the program offers it, editing the report's template. Every command is a QAction of the window (objectName below), so menus,
-// keys and tests run the same code; the dialogs it opens go through PreviewDialogs, which a
-// test replaces.
+// the exports and, where the program offers it, editing the report's template. Every command is
+// a QAction of the window (objectName below), so menus, keys and tests run the same code; the
+// dialogs it opens go through PreviewDialogs (PreviewDialogs.h), which a test replaces. The page
+// view itself is PreviewPageView (PreviewPageView.h).
+
+#include "report/PreviewDialogs.h"
+#include "report/PreviewPageView.h"
 
 #include <functional>
 #include <memory>
 #include <optional>
-#include <vector>
 
-#include <QAbstractScrollArea>
 #include <QDialog>
 #include <QPageLayout>
 #include <QPrinter>
@@ -27,67 +29,6 @@ namespace qurlex::report {
 class ReportPages;
 
 enum class ExportFormat { Pdf, Html, Gif, Jpeg };
-
-// The dialogs the preview opens. The default, SystemPreviewDialogs, shows Qt's own.
-class PreviewDialogs {
-public:
-    virtual ~PreviewDialogs() = default;
-    // Asks for a file to write; the empty text when the user cancels.
-    virtual QString save_file_name(QWidget* parent, const QString& caption, const QString& proposed,
-                                   const QString& filter, bool confirm_overwrite) = 0;
-    // Lets the user choose the printer, pages and copies; false when cancelled.
-    virtual bool print_dialog(QWidget* parent, QPrinter& printer) = 0;
-    // Lets the user change the printer's paper, orientation and margins; false when cancelled.
-    virtual bool page_setup_dialog(QWidget* parent, QPrinter& printer) = 0;
-    virtual void show_error(QWidget* parent, const QString& text) = 0;
-};
-
-class SystemPreviewDialogs : public PreviewDialogs {
-public:
-    QString save_file_name(QWidget* parent, const QString& caption, const QString& proposed,
-                           const QString& filter, bool confirm_overwrite) override;
-    bool print_dialog(QWidget* parent, QPrinter& printer) override;
-    bool page_setup_dialog(QWidget* parent, QPrinter& printer) override;
-    void show_error(QWidget* parent, const QString& text) override;
-};
-
-// The pages one below the other, centred, each on white paper with a shadow. Page Up/Down,
-// Home and End are left to the window; Ctrl+wheel asks the window to zoom.
-class PreviewPageView : public QAbstractScrollArea {
-    Q_OBJECT
-public:
-    explicit PreviewPageView(QWidget* parent = nullptr);
-    void set_pages(const ReportPages* pages);
-    // Screen pixels per millimetre of paper.
-    void set_scale(qreal pixels_per_mm);
-    qreal scale() const { return scale_; }
-    // Scrolls so that page `page` (0-based) starts at the top of the view.
-    void scroll_to_page(int page);
-    // The page that fills most of the view; -1 without pages.
-    int most_visible_page() const;
-    // Where page `page` lies in the scrolled contents, in pixels.
-    QRect page_rect(int page) const;
-    // Room for a page inside the view, in pixels.
-    QSize room() const;
-signals:
-    void zoom_step_requested(int steps);
-    void scrolled_by_user();
-    void view_resized();
-protected:
-    void paintEvent(QPaintEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
-    void wheelEvent(QWheelEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-    void scrollContentsBy(int dx, int dy) override;
-private:
-    void relayout();
-    void paint_sheet(QPainter& painter, int page, const QRect& sheet) const;
-    const ReportPages* pages_ = nullptr;
-    qreal scale_ = 1.0;
-    std::vector<QRect> rects_;
-    QSize contents_;
-    bool scrolling_ = false;
-};
 
 class PreviewWindow : public QDialog {
     Q_OBJECT
