@@ -40,27 +40,130 @@ QList<QTextLayout::FormatRange> formats_within(const QList<QTextLayout::FormatRa
     return out;
 }
 
+// One line as the text layout broke it: its place in the paragraph and the width of its text.
+struct BrokenLine {
+    int start = 0;
+    int length = 0;
+    double width = 0;
+};
+
+// Breaks `text` (which stands at `offset` in its paragraph) into lines from its start.
+QList<BrokenLine> break_lines(const QString& text, int offset, const QList<QTextLayout::FormatRange>& formats,
+                              const QFont& font, double width, bool word_wrap) {
+    QTextLayout layout(text, font, reference_device());
+    layout.setTextOption(text_option(Qt::AlignLeft));
+    layout.setFormats(formats);
+    layout.beginLayout();
+    QList<BrokenLine> lines;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        if (word_wrap) line.setLineWidth(std::max(1.0, width));
+        else line.setNumColumns(int(text.size()));
+        lines.append({offset + line.textStart(), line.textLength(), line.naturalTextWidth()});
+    }
+    layout.endLayout();
+    return lines;
+}
+
+// Qt's layout breaks a word longer than the line by scanning to the word's end again for every line
+// it takes out of it, so laying out a long word costs the square of its length (half a minute for a
+// 1 MB comment without a blank). A paragraph holding a word over kLongWord letters is therefore
+// broken a slice at a time; every other paragraph is laid out in one piece, exactly as before.
+// - A line of a slice is final only when the slice goes on well past the line after it: where a
+//   line ends depends on what follows it, and the slice's end is not the text's end.
+// - Where a slice starts matters too: the text after a letter breaks as it does with the text
+//   before it, but a slice starting inside a number ("0.5X10.5...") can break where the whole
+//   text does not. The next slice therefore starts at a line starting with a letter among the
+//   later final lines; failing that, with the last final line, which it must break where it broke
+//   before, so that the new lines have a line of text before them.
+// - A slice holds about kLinesPerSlice lines of the longest length seen, so the cost per letter
+//   stays the same however long the word.
+constexpr int kLongWord = 4096;
+constexpr int kMinSlice = 256;
+constexpr int kLinesPerSlice = 32;
+constexpr int kLookahead = 32;
+
+// Whether `paragraph` holds more than `length` characters in a row without a blank.
+bool has_longer_word(const QString& paragraph, int length) {
+    int run = 0;
+    for (const QChar c : paragraph) {
+        run = c.isSpace() ? 0 : run + 1;
+        if (run > length) return true;
+    }
+    return false;
+}
+
+// Whether a line starting with `c` breaks the same with or without the text before it.
+bool starts_cleanly(QChar c) {
+    switch (c.script()) {
+    case QChar::Script_Latin:
+    case QChar::Script_Greek:
+    case QChar::Script_Cyrillic: return c.isLetter();
+    default: return false;
+    }
+}
+
+QList<BrokenLine> break_paragraph(const QString& paragraph, const QList<QTextLayout::FormatRange>& formats,
+                                  const QFont& font, double width, bool word_wrap) {
+    const int size = int(paragraph.size());
+    if (!word_wrap || !has_longer_word(paragraph, kLongWord))
+        return break_lines(paragraph, 0, formats, font, width, word_wrap);
+    QList<BrokenLine> kept;
+    int start = 0;
+    bool again = false;  // the slice starts with the last kept line
+    qsizetype planned = kMinSlice;
+    qsizetype length = planned;
+    for (;;) {
+        const int end = int(std::min<qsizetype>(size, start + length));
+        const QList<BrokenLine> lines = break_lines(paragraph.mid(start, end - start), start,
+                                                    formats_within(formats, start, end - start), font, width, true);
+        const qsizetype first = again ? 1 : 0;  // the first new line
+        if (again && lines.first().length != kept.last().length) {
+            // Without the text before it that line breaks elsewhere: go on after it unchecked.
+            start = kept.last().start + kept.last().length;
+            again = false;
+            continue;
+        }
+        if (end == size) return kept + lines.mid(first);
+        qsizetype next = first;  // the first line that is not final
+        while (next + 1 < lines.size() && lines[next + 1].start + lines[next + 1].length + kLookahead <= end) ++next;
+        if (next == first) {  // no new line is final: a longer slice
+            length *= 2;
+            planned = length;
+            continue;
+        }
+        qsizetype clean = next;
+        while (clean > (first + next) / 2 && !starts_cleanly(paragraph[lines[clean].start])) --clean;
+        const bool found_clean = clean > (first + next) / 2;
+        if (!found_clean && length < 4 * planned) {
+            length *= 2;
+            continue;
+        }
+        if (found_clean) next = clean;
+        int longest = 0;
+        for (qsizetype i = first; i <= next; ++i) longest = std::max(longest, lines[i].length);
+        kept.append(lines.mid(first, next - first));
+        again = !found_clean;
+        start = again ? kept.last().start : lines[next].start;
+        planned = std::max<qsizetype>(kMinSlice, qsizetype(kLinesPerSlice) * longest);
+        length = planned;
+    }
+}
+
 void add_paragraph(MemoText& out, const QString& paragraph, const QList<QTextLayout::FormatRange>& formats,
                    const QFont& font, double width, bool word_wrap) {
     if (paragraph.isEmpty()) {
         out.lines.append({QString(), {}, true});
         return;
     }
-    QTextLayout layout(paragraph, font, reference_device());
-    layout.setTextOption(text_option(Qt::AlignLeft));
-    layout.setFormats(QList<QTextLayout::FormatRange>(formats));
-    layout.beginLayout();
     const int first = int(out.lines.size());
-    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-        if (word_wrap) line.setLineWidth(std::max(1.0, width));
-        else line.setNumColumns(int(paragraph.size()));
-        QString text = paragraph.mid(line.textStart(), line.textLength());
-        const int length = int(text.size());
-        while (!text.isEmpty() && text.back().isSpace() && line.textStart() + length < paragraph.size()) text.chop(1);
-        out.lines.append({text, formats_within(formats, line.textStart(), int(text.size())), false});
-        out.widest_line = std::max(out.widest_line, line.naturalTextWidth());
+    for (const BrokenLine& line : break_paragraph(paragraph, formats, font, width, word_wrap)) {
+        QString text = paragraph.mid(line.start, line.length);
+        // Blanks where a line breaks are not printed; the paragraph's own trailing blanks are.
+        const bool ends_paragraph = line.start + line.length >= paragraph.size();
+        while (!ends_paragraph && !text.isEmpty() && text.back().isSpace()) text.chop(1);
+        out.lines.append({text, formats_within(formats, line.start, int(text.size())), false});
+        out.widest_line = std::max(out.widest_line, line.width);
     }
-    layout.endLayout();
     if (int(out.lines.size()) > first) out.lines.last().paragraph_end = true;
 }
 

@@ -429,10 +429,10 @@ void TestBadInput::odd_nc_programs_run_data()
     long_line.replace("G1 X10.", "G1 " + QByteArray("X10.Y20.").repeated((20 << 20) / 8));
     QTest::newRow("a line of 20 MB") << long_line << tools << "";
     QByteArray long_comment = part;
-    // A word longer than a memo's line costs the text layout time in proportion to its square:
-    // 100 KB in one comment is a quarter of a second, 1 MB half a minute.
-    long_comment.replace("(T1 FLAT END MILL)", "(" + QByteArray(100 << 10, 'C') + ")");
-    QTest::newRow("a comment of 100 KB on the set-up sheet") << long_comment << tools << "";
+    // One word far longer than a memo's line: wrapping it must take time in proportion to its
+    // length (the text layout left to itself takes half a minute for 1 MB and freezes the preview).
+    long_comment.replace("(T1 FLAT END MILL)", "(" + QByteArray(1 << 20, 'C') + ")");
+    QTest::newRow("a comment of 1 MB on the set-up sheet") << long_comment << tools << "";
     QByteArray cr_only = part;
     cr_only.replace("\r\n", "\r");
     QTest::newRow("CR line ends only") << cr_only << QStringList() << "";

@@ -1,0 +1,102 @@
+// A word longer than a memo's line (an NC comment of a megabyte without a blank) is broken into
+// lines in time that grows with its length, not with its square, and no letter is lost or moved.
+
+#include "ReportTestUtil.h"
+
+#include <QElapsedTimer>
+#include <QFontDatabase>
+#include <QtTest>
+
+using namespace report_test;
+
+namespace {
+
+// Courier New 10 pt (or its metric twin Liberation Mono) sets every letter 1229/2048 of 13 px
+// apart: 7.80 px. A box of 394 px holds 50 of them with half a letter to spare either way.
+constexpr int letters_per_line = 50;
+const QByteArray comment_memo =
+    memo("Comment", 0, 0, 394, 18, "[Tool Table.&#34;Comment&#34;]",
+         "StretchMode=\"smActualHeight\" GapX=\"0\" ParentFont=\"False\" Font.Name=\"Courier New\" "
+         "Font.Height=\"-13\"");
+
+struct Prepared {
+    QStringList lines;  // every printed line of the comment, on whatever page
+    qint64 ns = 0;      // time to prepare the pages
+};
+
+Prepared prepare_comment(const QString& comment) {
+    const FakeDataSource tools(QStringLiteral("Tool Table"), {"Comment"}, {{comment}});
+    const QByteArray xml = one_page(
+        band("TfrxMasterData", "MasterData1", 0, 20, comment_memo, "DataSetName=\"Tool Table\" Stretched=\"True\""));
+    QElapsedTimer timer;
+    timer.start();
+    const PrepareResult r = prepare(xml, {&tools});
+    Prepared out;
+    out.ns = timer.nsecsElapsed();
+    if (!r.pages) qFatal("the comment does not prepare: %s", qPrintable(r.error));
+    for (const Found& part : find_name(*r.pages, QStringLiteral("Comment")))
+        for (const TextLine& line : part.item.lines.lines) out.lines.append(line.text);
+    return out;
+}
+
+// The fastest of `runs` preparations: the least disturbed by whatever else the machine does.
+Prepared fastest_of(int runs, const QString& comment) {
+    Prepared best = prepare_comment(comment);
+    for (int i = 1; i < runs; ++i) {
+        Prepared again = prepare_comment(comment);
+        if (again.ns < best.ns) best = std::move(again);
+    }
+    return best;
+}
+
+// What is wrong with `lines` as the wrapping of `text` into full lines of letters_per_line
+// letters and a last one with the rest; empty when nothing is.
+QString wrap_fault(const QStringList& lines, const QString& text) {
+    const qsizetype expected = (text.size() + letters_per_line - 1) / letters_per_line;
+    if (lines.size() != expected) return QStringLiteral("%1 lines, not %2").arg(lines.size()).arg(expected);
+    for (qsizetype i = 0; i + 1 < lines.size(); ++i)
+        if (lines[i].size() != letters_per_line)
+            return QStringLiteral("line %1 holds %2 letters: %3").arg(i + 1).arg(lines[i].size()).arg(lines[i]);
+    if (lines.join(QString()) != text) return QStringLiteral("the lines do not join to the text");
+    return {};
+}
+
+}  // namespace
+
+class TestLongText : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() {
+        QLocale::setDefault(QLocale::c());
+        if (!QFontDatabase::hasFamily(QStringLiteral("Courier New")) &&
+            !QFontDatabase::hasFamily(QStringLiteral("Liberation Mono")))
+            QSKIP("neither Courier New nor Liberation Mono is installed");
+    }
+    void comment_without_blanks_wraps_in_linear_time_data();
+    void comment_without_blanks_wraps_in_linear_time();
+};
+
+void TestLongText::comment_without_blanks_wraps_in_linear_time_data() {
+    QTest::addColumn<QString>("pattern");  // repeated to 100 KB and to 1 MB
+    QTest::newRow("one letter") << "C";
+    QTest::newRow("coordinates") << "X10.5Y-2.25G01";
+}
+
+void TestLongText::comment_without_blanks_wraps_in_linear_time() {
+    QFETCH(QString, pattern);
+    const QString small = pattern.repeated((100 << 10) / pattern.size() + 1).left(100 << 10);
+    const QString large = pattern.repeated((1 << 20) / pattern.size() + 1).left(1 << 20);
+    const Prepared a = fastest_of(3, small);
+    const Prepared b = fastest_of(2, large);
+    qInfo("100 KB prepared in %.3f s, 1 MB in %.3f s", a.ns / 1e9, b.ns / 1e9);
+    const QString small_fault = wrap_fault(a.lines, small);
+    QVERIFY2(small_fault.isEmpty(), qPrintable(small_fault));
+    const QString large_fault = wrap_fault(b.lines, large);
+    QVERIFY2(large_fault.isEmpty(), qPrintable(large_fault));
+    // Ten times the text: about ten times the time. The square would be a hundred.
+    const double ratio = double(b.ns) / double(std::max<qint64>(a.ns, 1));
+    QVERIFY2(ratio < 30, qPrintable(QStringLiteral("1 MB took %1 times as long as 100 KB").arg(ratio)));
+}
+
+QTEST_MAIN(TestLongText)
+#include "test_long_text.moc"
