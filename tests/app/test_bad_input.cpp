@@ -20,6 +20,7 @@
 #include "store/NewFormat.h"
 #include "store/QurLexTypes.h"
 #include "store/SaveFormat.h"
+#include "support/StartupSupport.h"
 
 #include <QComboBox>
 #include <QTabWidget>
@@ -37,7 +38,9 @@
 #include <unistd.h>
 
 using namespace qurlex;
+using qurlex::test::PlainMessages;
 using qurlex::test::RunFixture;
+using qurlex::test::TempHome;
 
 namespace {
 
@@ -83,39 +86,6 @@ bool write_bytes(const QString& path, const QByteArray& bytes)
 {
     return qurlex::test::write_file(path, bytes);
 }
-
-// A home folder of its own; the data folder is <home>/Documents/Qurlex/.
-class TempHome {
-public:
-    TempHome() : saved_home_(qgetenv("HOME"))
-    {
-        qputenv("HOME", dir_.path().toLocal8Bit());
-        qunsetenv("XDG_CONFIG_HOME");
-        qunsetenv("XDG_DOCUMENTS_DIR");
-        QDir().mkpath(data_folder());
-    }
-    ~TempHome() { qputenv("HOME", saved_home_); }
-    QString data_folder() const { return dir_.path() + QStringLiteral("/Documents/Qurlex/"); }
-    QString database_file() const { return data_folder() + QStringLiteral("qurlex.sqlite"); }
-
-private:
-    QTemporaryDir dir_;
-    QByteArray saved_home_;
-};
-
-// Records the plain messages of start-up in place of the blocking box.
-class PlainMessages {
-public:
-    PlainMessages()
-    {
-        previous_ = set_plain_message([this](const QString& text) { texts << text; });
-    }
-    ~PlainMessages() { set_plain_message(previous_); }
-    QStringList texts;
-
-private:
-    PlainMessage previous_;
-};
 
 // Another process (the sqlite3 shell) holding a lock on the database until released: an
 // exclusive lock keeps readers out too, an immediate one (a writer at work) only writers.
@@ -298,6 +268,7 @@ void TestBadInput::start_up_refuses_a_broken_database()
     QFETCH(QString, damage);
     QFETCH(QString, mentions);
     TempHome home;
+    home.make_data_folder();
     QVERIFY(test::run_sql_script(home.database_file(), test::schema_sql() + QLatin1Char('\n') + test::run_format_sql()));
     std::unique_ptr<LockHolder> lock;
     if (damage == QLatin1String("junk")) {

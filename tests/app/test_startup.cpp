@@ -10,66 +10,18 @@
 #include "store/Guard.h"
 #include "store/NewFormatUnit.h"
 #include "store/QurLexTypes.h"
+#include "support/StartupSupport.h"
 #include "support/TestSupport.h"
 
 #include <QComboBox>
-#include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QtTest>
 
 using namespace qurlex;
+using qurlex::test::PlainMessages;
+using qurlex::test::TempHome;
 
 namespace {
-
-// A home folder of its own for one case; the data folder is <home>/Documents/Qurlex/.
-class TempHome {
-public:
-    TempHome() : saved_home_(qgetenv("HOME"))
-    {
-        qputenv("HOME", dir_.path().toLocal8Bit());
-        qunsetenv("XDG_CONFIG_HOME");
-        qunsetenv("XDG_DOCUMENTS_DIR");
-    }
-    ~TempHome() { qputenv("HOME", saved_home_); }
-    QString data_folder() const { return dir_.path() + QStringLiteral("/Documents/Qurlex/"); }
-    QString database_file() const { return data_folder() + QStringLiteral("qurlex.sqlite"); }
-    void make_data_folder() const { QDir().mkpath(data_folder()); }
-    void write_database(const QByteArray& bytes) const
-    {
-        make_data_folder();
-        QFile file(database_file());
-        file.open(QIODevice::WriteOnly);
-        file.write(bytes);
-    }
-    QStringList everything() const
-    {
-        QStringList found;
-        QDirIterator it(dir_.path(), QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
-                        QDirIterator::Subdirectories);
-        while (it.hasNext())
-            found << it.next();
-        return found;
-    }
-
-private:
-    QTemporaryDir dir_;
-    QByteArray saved_home_;
-};
-
-// Records the plain messages of start-up in place of the blocking box.
-class PlainMessages {
-public:
-    PlainMessages()
-    {
-        previous_ = set_plain_message([this](const QString& text) { texts << text; });
-    }
-    ~PlainMessages() { set_plain_message(previous_); }
-    QStringList texts;
-
-private:
-    PlainMessage previous_;
-};
 
 class Thrower : public QObject {
 public:

@@ -17,7 +17,6 @@
 
 #include <QFile>
 #include <QSqlDatabase>
-#include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QVariant>
@@ -87,12 +86,7 @@ public:
 
     void exec(const QString& sql, const QVariantList& values = {})
     {
-        QSqlQuery query(module.SettingsConnection());
-        query.prepare(sql);
-        for (const QVariant& v : values)
-            query.addBindValue(v);
-        if (!query.exec())
-            qFatal("fixture SQL failed: %s: %s", qPrintable(sql), qPrintable(query.lastError().text()));
+        exec_sql(module.SettingsConnection(), sql, values);
     }
 
     void add_format(const SequenceRules& rules = {})

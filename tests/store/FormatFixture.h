@@ -63,12 +63,7 @@ public:
     // Runs one statement with bound values on the program's own connection.
     void exec(const QString& sql, const QVariantList& values = {})
     {
-        QSqlQuery query(module.SettingsConnection());
-        query.prepare(sql);
-        for (const QVariant& v : values)
-            query.addBindValue(v);
-        if (!query.exec())
-            qFatal("fixture SQL failed: %s", qPrintable(sql));
+        exec_sql(module.SettingsConnection(), sql, values);
     }
     void add_format(const QString& name, int id = 0)
     {

@@ -72,12 +72,7 @@ struct Fixture {
     }
     void exec(const QString& sql, const QVariantList& values = {})
     {
-        QSqlQuery q(module.SettingsConnection());
-        q.prepare(sql);
-        for (const QVariant& v : values)
-            q.addBindValue(v);
-        if (!q.exec())
-            qFatal("fixture SQL failed: %s", qPrintable(sql));
+        test::exec_sql(module.SettingsConnection(), sql, values);
     }
     // Rows of a table for one format and slot, each as column -> value.
     QVector<QSqlRecord> rows(const QString& table, const QString& format, int slot)

@@ -1,6 +1,7 @@
 #pragma once
 // Shared helpers of the test programs: a throw-away data folder with a settings database made
-// from data/schema.sql, and a messenger that records messages and answers with a chosen button.
+// from data/schema.sql, statements with bound values for fixtures, and a messenger that records
+// messages and answers with a chosen button.
 
 #include "store/Messenger.h"
 
@@ -12,6 +13,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QVariant>
 #include <QVector>
 #include <functional>
 
@@ -52,6 +54,18 @@ inline bool run_sql_script(const QString& database_file, const QString& script, 
     }
     QSqlDatabase::removeDatabase(name);
     return ok;
+}
+
+// Runs one statement with `values` bound in order on `db`. Fixture set-up that fails ends the
+// test program with the statement and the driver's text.
+inline void exec_sql(const QSqlDatabase& db, const QString& sql, const QVariantList& values = {})
+{
+    QSqlQuery query(db);
+    query.prepare(sql);
+    for (const QVariant& v : values)
+        query.addBindValue(v);
+    if (!query.exec())
+        qFatal("fixture SQL failed: %s: %s", qPrintable(sql), qPrintable(query.lastError().text()));
 }
 
 inline QString schema_sql()
