@@ -108,8 +108,12 @@ public:
                 if (ended)
                     break;
                 const qsizetype at = next_candidate(pos);
-                if (at >= bytes_.size())
+                if (at >= bytes_.size()) {
+                    // No later line can end the sequence: it runs to the end of the text, and
+                    // no new sequence starts inside it.
+                    pos = bytes_.size();
                     break;
+                }
                 line = text_.line_at(pos, at);
             }
             if (values_.took_value)

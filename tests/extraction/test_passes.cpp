@@ -104,6 +104,8 @@ private slots:
     void unique_values_start_afresh_in_each_sequence();
     void tool_sequences_data();
     void tool_sequences();
+    void sequence_end_lines_data();
+    void sequence_end_lines();
     void only_the_first_16_tool_rows_take_part();
     void tables_without_items_stay_closed_and_empty();
     void nc_file_fields_name_the_file();
@@ -372,6 +374,37 @@ void TestPasses::tool_sequences()
     sequence.end_not_contain = rules[5];
     f->add_format(sequence);
     f->add_item(ItemKind::Tool, value_item(QStringLiteral("T"), {}, {}, {}, false, false));
+    f->load();
+    QVERIFY(f->run_text(nc));
+    QTEST(PassFixture::column(tools(), QStringLiteral("VAL")), "records");
+}
+
+// A sequence runs until a line passes the end test or the program ends; with an item that takes
+// only its first value, nothing but the sequence rules decides how many records there are.
+void TestPasses::sequence_end_lines_data()
+{
+    QTest::addColumn<QByteArray>("nc");
+    QTest::addColumn<QStringList>("records");
+    QTest::newRow("no end line: one sequence runs to the end of the program")
+        << QByteArray("T1 M6\nT2 M6\n") << QStringList{"1"};
+    QTest::newRow("end line on the last line: one sequence")
+        << QByteArray("T1 M6\nT2 M6\nM30\n") << QStringList{"1"};
+    QTest::newRow("end line missing only for the last sequence: it runs to the end")
+        << QByteArray("T1 M6\nM30\nT2 M6\nT3 M6\nT4 M6") << QStringList{"1", "2"};
+    QTest::newRow("every sequence ended: one record each")
+        << QByteArray("T1 M6\nM30\nT2 M6\nM30\n") << QStringList{"1", "2"};
+}
+
+void TestPasses::sequence_end_lines()
+{
+    QFETCH(QByteArray, nc);
+    SequenceRules sequence;
+    sequence.start = QStringLiteral("M6");
+    sequence.end = QStringLiteral("M30");
+    f->add_format(sequence);
+    ItemRow row = value_item(QStringLiteral("T"), {}, {}, {}, false, false);
+    row.first_only = true;
+    f->add_item(ItemKind::Tool, row);
     f->load();
     QVERIFY(f->run_text(nc));
     QTEST(PassFixture::column(tools(), QStringLiteral("VAL")), "records");
