@@ -142,10 +142,11 @@ QString decode_values(QByteArrayView joined)
 
 // ---- Data links and settings rows ------------------------------------------------------------
 
-void copy_data_link(ResultDataset& table, const QString& dsn, const QString& sql, const QString& value)
+void copy_data_link(ResultDataset& table, const QString& item, const QString& dsn, const QString& sql,
+                    const QString& value)
 {
     const datalink_query query = substitute_sql(sql, value);
-    if (query.sql_text.isEmpty() || execute_datalink_sql(dsn, query) <= 0)
+    if (query.sql_text.isEmpty() || execute_datalink_sql(dsn, query, item) <= 0)
         return;
     const DatalinkResult result = datalink_result();
     for (qsizetype i = 0; i < result.column_names.size(); ++i)

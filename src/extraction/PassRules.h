@@ -101,10 +101,11 @@ QString picture_value(const QString& value, const QString& folder, bool add_png)
 // otherwise each value by itself (valid UTF-8, else Latin-1), so every byte survives.
 QString decode_values(QByteArrayView joined);
 
-// Runs a data link with `value` and copies every column of its first result row into the field
-// of the same name of the table's current record. A failed link, or one without rows, copies
-// nothing. An unknown column throws DataError.
-void copy_data_link(ResultDataset& table, const QString& dsn, const QString& sql, const QString& value);
+// Runs the data link of `item` with `value` and copies every column of its first result row
+// into the field of the same name of the table's current record. A failed link, or one without
+// rows, copies nothing. An unknown column throws DataError.
+void copy_data_link(ResultDataset& table, const QString& item, const QString& dsn, const QString& sql,
+                    const QString& value);
 
 // The tool pass over a run's text (ToolPass.cpp).
 void set_tool_items_data(const RunText& text);

@@ -108,7 +108,7 @@ void single_item(const RunText& text, const ByteFrequency& freq, const QString& 
         return;
     module.SingleItemsTable.set_value(field, value);
     if (!item.dsn.isEmpty() && !item.sql.isEmpty())
-        copy_data_link(module.SingleItemsTable, item.dsn, item.sql, value.trimmed());
+        copy_data_link(module.SingleItemsTable, field, item.dsn, item.sql, value.trimmed());
 }
 
 // NCFileName, NCPath and NCFileDate of the file named in the main window. A bare name is the

@@ -262,7 +262,7 @@ private:
             const QString value = decode_values(values_.extract[k]);
             table_.set_value(r.report_field, value);
             if (r.use_data_link)
-                copy_data_link(table_, r.data_link_dsn, r.data_link_sql, value.trimmed());
+                copy_data_link(table_, r.report_field, r.data_link_dsn, r.data_link_sql, value.trimmed());
         }
     }
 
