@@ -110,6 +110,8 @@ private slots:
     void tables_without_items_stay_closed_and_empty();
     void nc_file_fields_name_the_file();
     void bare_nc_file_name_is_read_from_the_data_folder();
+    void rules_find_characters_in_latin1_and_utf8_programs_data();
+    void rules_find_characters_in_latin1_and_utf8_programs();
     void odd_bytes_data();
     void odd_bytes();
     void ten_megabyte_line_without_line_end();
@@ -477,6 +479,53 @@ void TestPasses::bare_nc_file_name_is_read_from_the_data_folder()
 
 // ---- Odd programs ----------------------------------------------------------------------------
 
+// The same program saved as Latin-1 and as UTF-8: rules typed with non-ASCII characters find
+// them in both, counted in characters, and the values read back as the memo shows them.
+void TestPasses::rules_find_characters_in_latin1_and_utf8_programs_data()
+{
+    QTest::addColumn<bool>("latin1");
+    QTest::newRow("Latin-1 program") << true;
+    QTest::newRow("UTF-8 program") << false;
+}
+
+void TestPasses::rules_find_characters_in_latin1_and_utf8_programs()
+{
+    QFETCH(bool, latin1);
+    const QString program = QString::fromUtf8("%\n(\u00dcBERSICHT \u00d850)\n(WERKZEUGWECHSEL \u00dcBERSPRINGEN)\n"
+                                              "T1 M6 (PLANFR\u00c4SER \u00d863)\nM5\n"
+                                              "T2 M6 (BOHRER \u00d88.5)\nM5\n");
+    SequenceRules rules;
+    rules.start = QStringLiteral("M6");
+    rules.end = QStringLiteral("M5");
+    f->add_format(rules);
+    ItemRow comments = value_item(QStringLiteral("("), {}, QString::fromUtf8("(WERKZEUGWECHSEL \u00dcBERSPRINGEN)"),
+                                  QStringLiteral(")"), false, false);
+    f->add_item(ItemKind::List, comments);
+    ItemRow diameter = value_item(QString::fromUtf8("\u00d8"), {}, {}, QStringLiteral(")"), false, false);
+    diameter.name = QStringLiteral("DIA");
+    f->add_item(ItemKind::Single, diameter);
+    ItemRow tool_dia = value_item(QString::fromUtf8("\u00d8"), QStringLiteral("T"), {}, {}, false, false);
+    tool_dia.name = QStringLiteral("DIA");
+    f->add_item(ItemKind::Tool, tool_dia);
+    ItemRow pattern = value_item(QString::fromUtf8("\u00d8@@"), {}, {}, {}, false, false);
+    pattern.name = QStringLiteral("PAT");
+    pattern.slot = 2;
+    f->add_item(ItemKind::Tool, pattern);
+    ItemRow address = value_item(QStringLiteral("T"), QString::fromUtf8("^\u00d88.5"), {}, {}, false, false);
+    address.name = QStringLiteral("SMALL");
+    address.slot = 3;
+    f->add_item(ItemKind::Tool, address);
+    f->load();
+    QVERIFY(f->run_text(latin1 ? program.toLatin1() : program.toUtf8()));
+    QCOMPARE(lists().value(QStringLiteral("VAL")),
+             joined({QString::fromUtf8("\u00dcBERSICHT \u00d850"), QString::fromUtf8("PLANFR\u00c4SER \u00d863"),
+                     QString::fromUtf8("BOHRER \u00d88.5")}));
+    QCOMPARE(singles().value(QStringLiteral("DIA")), QStringLiteral("50"));
+    QCOMPARE(PassFixture::column(tools(), QStringLiteral("DIA")), QStringList({"63", "8.5"}));
+    QCOMPARE(PassFixture::column(tools(), QStringLiteral("PAT")), QStringList({"63", "8."}));
+    QCOMPARE(PassFixture::column(tools(), QStringLiteral("SMALL")), QStringList({"", "2"}));
+}
+
 void TestPasses::odd_bytes_data()
 {
     QTest::addColumn<QByteArray>("nc");
@@ -487,9 +536,12 @@ void TestPasses::odd_bytes_data()
     QTest::newRow("NUL bytes stay in the values")
         << QByteArray(with_nul, sizeof with_nul - 1) << QString::fromLatin1("DE\0SC", 5)
         << QString::fromLatin1("DE\0SC", 5) << QStringList{"1"};
-    QTest::newRow("invalid UTF-8 reads as Latin-1, each value by itself")
+    QTest::newRow("a text that is not UTF-8 reads as Latin-1 throughout, as the memo shows it")
         << QByteArray("T2 M6\n(Fr\xE4ser)\n(Fr\xC3\xA4ser)\nM5\n") << QStringLiteral("Fräser")
-        << joined({"Fräser", "Fräser"}) << QStringList{"2"};
+        << joined({"Fräser", QString::fromUtf8("Fr\xC3\x83\xC2\xA4ser")}) << QStringList{"2"};
+    QTest::newRow("a UTF-8 text reads as UTF-8")
+        << QByteArray("T2 M6\n(Fr\xC3\xA4ser)\nM5\n") << QStringLiteral("Fräser") << QStringLiteral("Fräser")
+        << QStringList{"2"};
     QTest::newRow("CR alone ends no line") << QByteArray("T3 M6\r(A)\r(B)\rM5\r") << QStringLiteral("A")
                                            << QStringLiteral("A") << QStringList{"3"};
     QTest::newRow("CR inside a line is dropped") << QByteArray("T4 M6\r\n(A\rB)\r\nM5\r\n") << QStringLiteral("AB")
