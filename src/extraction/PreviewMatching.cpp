@@ -36,11 +36,13 @@ value_record address_record(QByteArrayView text)
     return r;
 }
 
+// A quoted text is searched for inside its quotes, as a run's find and cut do, so the preview
+// colours what the run takes (')' and ' ' stand for the bracket and the blank).
 value_record text_record(QByteArrayView text)
 {
     value_record r;
     r.value_type = value_text;
-    r.s = text.toByteArray();
+    r.s = delete_quotes(text).toByteArray();
     return r;
 }
 

@@ -5,8 +5,8 @@
 // in the memo line together with the matched length; the extraction's find() gives neither.
 // A rule text is parsed once into a value_list_type and then located in each line with
 // pos_item. Differences from find(), all intended:
-//   - a text alternative is searched exactly as written: no removal of enclosing quotes, no
-//     "@" pattern form, no 30-character limit;
+//   - a text alternative is searched as written, except that one enclosing pair of single
+//     quotes is removed as find removes it: no "@" pattern form, no 30-character limit;
 //   - an empty first alternative ends the parsing: the list is empty and matches nothing
 //     (whether a rule is given at all the callers decide from the control's text);
 //   - an address alternative with the letter G or M is compared with every G or M word of
@@ -48,7 +48,8 @@ void clear_array(value_list_type& items);
 // alternative when it begins with "^" and is longer than two characters ("^G0": letter G,
 // value 0), otherwise a text alternative trimmed of leading and trailing blanks and control
 // characters. With ";" every alternative is taken untrimmed, in order, up to the first empty
-// one and at most five (a lone "'" in place 2 to 5 stands for ";").
+// one and at most five (a lone "'" in place 2 to 5 stands for ";"). A text alternative loses
+// one enclosing pair of single quotes ("' '" searches for a blank).
 void set_values(value_list_type& items, QByteArrayView text);
 void set_values(value_list_type& items, QStringView text);
 

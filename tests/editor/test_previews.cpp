@@ -468,6 +468,8 @@ private slots:
         QTest::newRow("end text inside the value's start") << "D1 M" << "" << "" << "M" << false << false << t1
                                                            << "66644446";
         QTest::newRow("M address end text") << "T1" << "" << "" << "^M6" << false << false << t1 << "44111146";
+        QTest::newRow("quoted start and end texts cut inside their quotes, as a run does")
+            << "'T1 '" << "" << "" << "' M'" << false << false << t1 << "44411446";
     }
     void tool_items()
     {
@@ -582,6 +584,12 @@ private slots:
             << true << QStringList{"", "M", "", ""} << false << false << QStringList{"T1 M6"} << QStringList{"00000"};
         QTest::newRow("address start rule") << false << QStringList{"^T1", "M", "", ""} << true << false
                                             << QStringList{"N5 T01 M6"} << QStringList{"000011140"};
+        QTest::newRow("quoted bracket end text cuts at the bracket, as a run does")
+            << false << QStringList{"(", "')'", "", ""} << false << false << QStringList{"(AB) X"}
+            << QStringList{"411400"};
+        QTest::newRow("quoted blank end text cuts at the blank") << true << QStringList{"T", "' '", "", ""} << false
+                                                                << false << QStringList{"T12 M6"}
+                                                                << QStringList{"411400"};
         QTest::newRow("end text inside the start text") << false << QStringList{"T1 D", "D", "", ""} << false
                                                         << false << t1 << QStringList{"44440000"};
     }

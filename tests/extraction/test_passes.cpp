@@ -152,6 +152,10 @@ void TestPasses::single_item_value_data()
     row("no matching line leaves the field empty", "Q", "", false, false, "T1\n", "");
     row("matching is case-sensitive", "t", "", false, false, "T5\nt6\n", "6");
     row("CR LF line ends are not part of the value", "O", "", false, false, "O1001\r\nO2\r\n", "1001");
+    row("quoted end text cuts at the bracket inside the quotes", "(", "')'", false, false, "(DRILL) X\n", "DRILL");
+    row("quoted blank end text cuts at the blank", "T", "' '", false, false, "T12 M6\n", "12");
+    row("quoted end text kept with include is the text inside the quotes", "(", "')'", true, true,
+        "(DRILL) X\n", "(DRILL)");
     row("picture line gets the default folder", "(PIC ", ")", false, false, "(PIC tool5.png)\n",
         "/pics/tool5.png");
     row("single picture value gets no extension", "(PIC ", ")", false, false, "(PIC pic7)\n", "/pics/pic7");
@@ -208,6 +212,9 @@ void TestPasses::list_item_value_data()
     row("lines passing only through a later start alternative add nothing", "(;T", ")", "(A)\nT5\n(B)",
         joined({"A", "B"}));
     row("empty lines of the program are never values", "", "", "\n\n", "");
+    row("quoted start and end texts cut at the texts inside the quotes", "'( '", "' )'", "( A )\n(B)\n( C )\n",
+        joined({"A", "C"}));
+    row("quoted blank end text cuts at the blank", "T", "' '", "T1 M6\nT22 M6\n", joined({"1", "22"}));
 }
 
 void TestPasses::list_item_value()
@@ -262,6 +269,9 @@ void TestPasses::tool_item_value_data()
     row("only the first start alternative is used", "X9;T", "", false, false, "T5", {});
     row("pattern of only @ and & takes nothing", "@@&", "", false, false, "T12", {});
     row("quoted start cuts after the text inside the quotes", "' T'", "", false, false, "N1 T5 X", {"5 X"});
+    row("quoted end text cuts at the bracket inside the quotes", "(", "')'", false, false, "T1 (DRILL) X",
+        {"DRILL"});
+    row("quoted blank end text cuts at the blank", "T", "' '", true, false, "T12 M6", {"T12"});
     row("address start that does not stand in the line takes nothing", "^T5", "", false, false, "T5", {});
     row("contains and not-contain choose the line", "(", ")", false, false, "(SPOT DRILL)\n(DRILL 5)\n(MILL)",
         {"DRILL 5"}, "DRILL", "SPOT");

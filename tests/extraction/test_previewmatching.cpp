@@ -46,7 +46,8 @@ private slots:
         QTest::newRow("address with expression") << "^H2*3" << QStringList{"A:H6"};
         QTest::newRow("address among texts") << "X;^T12;M6" << QStringList{"T:X", "A:T12", "T:M6"};
         QTest::newRow("lone apostrophe later is ;") << "X;'" << QStringList{"T:X", "T:;"};
-        QTest::newRow("quotes are kept") << "'M6'" << QStringList{"T:'M6'"};
+        QTest::newRow("enclosing quotes are removed as a run removes them") << "'M6'" << QStringList{"T:M6"};
+        QTest::newRow("quoted blank is a blank") << "X;' '" << QStringList{"T:X", "T: "};
         QTest::newRow("no 30 character limit")
             << "ABCDEFGHIJABCDEFGHIJABCDEFGHIJK" << QStringList{"T:ABCDEFGHIJABCDEFGHIJABCDEFGHIJK"};
     }
@@ -97,7 +98,9 @@ private slots:
         QTest::newRow("empty rule matches nothing") << "" << QByteArray("T1") << -1 << -7;
         QTest::newRow("blank rule matches nothing") << "  " << QByteArray("T1 M6") << -1 << -7;
         QTest::newRow("unreadable numbers compare equal") << "^TX" << QByteArray("TOOL") << 1 << 0;
-        QTest::newRow("quotes searched as written") << "'M6'" << QByteArray("M6") << -1 << -7;
+        QTest::newRow("quoted text is searched inside its quotes") << "'M6'" << QByteArray("G0 M6") << 3 << 2;
+        QTest::newRow("quoted bracket") << "')'" << QByteArray("(DRILL) X") << 6 << 1;
+        QTest::newRow("quoted blank, trimmed alone, still a blank") << "' '" << QByteArray("T1 M6") << 2 << 1;
         QTest::newRow("untrimmed second alternative") << "X; M6" << QByteArray("G0 M6") << 2 << 3;
         QTest::newRow("G word never matches an M alternative") << "^G0;^M3" << QByteArray("G3 X1") << -1 << -7;
         QTest::newRow("G word matches another G alternative") << "^G0;^G3" << QByteArray("G3 X1") << 0 << 2;
