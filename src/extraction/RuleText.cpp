@@ -362,9 +362,11 @@ QByteArray rule_bytes(QStringView text, NcEncoding encoding)
     return out;
 }
 
+NcEncoding memo_encoding = NcEncoding::utf8;
+
 QByteArray to_nc_bytes(QStringView text)
 {
-    return text.toUtf8();
+    return rule_bytes(text, memo_encoding);
 }
 
 QString from_nc_bytes(QByteArrayView bytes)

@@ -96,9 +96,12 @@ QString from_nc_bytes(QByteArrayView bytes, NcEncoding encoding);
 // A rule's characters as bytes for matching in an NC text of `encoding`: a character Latin-1
 // cannot hold becomes an LF, which no line holds.
 QByteArray rule_bytes(QStringView text, NcEncoding encoding);
-// The memo's reading for text without a known NC text: UTF-8 when the bytes are valid UTF-8,
-// else Latin-1; and the way the memo's rules are turned into bytes (UTF-8).
+// The encoding of the format window's test text, as the memo reads it (set when the memo loads
+// a text). The previews match their rules in it.
+extern NcEncoding memo_encoding;
+// A rule as bytes for matching in the memo's text: rule_bytes(text, memo_encoding).
 QByteArray to_nc_bytes(QStringView text);
+// Bytes read as their own encoding says (nc_encoding_of).
 QString from_nc_bytes(QByteArrayView bytes);
 // How many characters the bytes hold in `encoding` (a malformed UTF-8 byte counts as one).
 qsizetype nc_char_count(QByteArrayView bytes, NcEncoding encoding);

@@ -612,6 +612,28 @@ private slots:
         QCOMPARE(rig.codes(), codes);
     }
 
+    // A Latin-1 and a UTF-8 test file: the memo shows the same characters, and a rule typed with
+    // a non-ASCII character colours them in both, one code per byte of the file.
+    void memo_and_preview_read_latin1_and_utf8_alike_data()
+    {
+        QTest::addColumn<bool>("latin1");
+        QTest::addColumn<QString>("codes");
+        QTest::newRow("Latin-1 file") << true << "000000000000000411400";
+        QTest::newRow("UTF-8 file") << false << "00000000000000004411400";
+    }
+    void memo_and_preview_read_latin1_and_utf8_alike()
+    {
+        QFETCH(bool, latin1);
+        const QString line = QString::fromUtf8("T1 (PLANFR\u00c4SER \u00d863) X");
+        PreviewRig rig;
+        rig.memo.load_bytes((latin1 ? line.toLatin1() : line.toUtf8()) + "\n");
+        rig.layer.InitHighLightArray();
+        QCOMPARE(rig.memo.text(0).trimmed(), line);
+        rig.inputs.single = rule_item(QString::fromUtf8("\u00d8"), false, {}, {}, QStringLiteral(")"), false);
+        rig.items.highlight_editor_single();
+        QTEST(rig.codes().value(0), "codes");
+    }
+
     void contains_eol_looks_for_text_alternatives_only_data()
     {
         QTest::addColumn<QString>("rule");
