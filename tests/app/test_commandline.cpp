@@ -248,6 +248,18 @@ private slots:
         QVERIFY2(messages[0].startsWith(message), qPrintable(messages[0]));
     }
 
+    void a_report_that_cannot_be_prepared_fails_the_job()
+    {
+        Home home;
+        QVERIFY(qurlex::test::write_file(home.data_folder() + QStringLiteral("setup.fr3"),
+                                         "<?xml version=\"1.0\"?><TfrxReport/>"));
+        const Finished r = run(QStringLiteral(QURLEX_BINARY), {"/Fpart.nc", "/NMILL", "/P"},
+                               without_printers(home.environment()));
+        QVERIFY2(r.ended, "the program waited for a person");
+        QCOMPARE(r.exit_code, int(qurlex::job_output_failed));
+        QCOMPARE(starting_with(r.lines, "Qurlex: Cannot Prepare Report").size(), 1);
+    }
+
     void a_missing_database_fails_a_print_job_without_a_box()
     {
         QTemporaryDir home;
