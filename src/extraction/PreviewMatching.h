@@ -16,6 +16,8 @@
 // byte counts. Rule texts arrive as QStrings from the edits and are turned into NC bytes the
 // way the extraction does (to_nc_bytes), so the preview shows what a run would match.
 
+#include "extraction/RuleText.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QStringView>
@@ -28,7 +30,8 @@ namespace qurlex {
 // One alternative of a rule text.
 struct value_record {
     qint32 value_type = 0;  // 0 empty entry, 1 text alternative, 2 address alternative
-    char address = 0;       // address alternative: its letter; otherwise the null character
+    char address = 0;       // address alternative: its letter (the null character when the letter
+                            // takes several bytes, which s then holds); otherwise null
     double value = 0;       // address alternative: the number that must follow the letter
     QByteArray s;           // text alternative: the text searched for
 };
@@ -50,7 +53,11 @@ void clear_array(value_list_type& items);
 // characters. With ";" every alternative is taken untrimmed, in order, up to the first empty
 // one and at most five (a lone "'" in place 2 to 5 stands for ";"). A text alternative loses
 // one enclosing pair of single quotes ("' '" searches for a blank).
+// The QStringView form turns the rule into bytes of the memo's text (to_nc_bytes, memo_encoding);
+// the byte forms read bytes of `encoding` (without one: UTF-8 when valid, else Latin-1), so the
+// lengths above count characters.
 void set_values(value_list_type& items, QByteArrayView text);
+void set_values(value_list_type& items, QByteArrayView text, NcEncoding encoding);
 void set_values(value_list_type& items, QStringView text);
 
 // The 0-based position at which the first alternative, in entry order, that matches the line

@@ -151,14 +151,6 @@ View<Ch> strtok_view(int n, View<Ch> text)
     return result;
 }
 
-qsizetype pos_in(QByteArrayView text, char c)
-{
-    if (text.isEmpty())
-        return -1;
-    const void* hit = std::memchr(text.data(), c, size_t(text.size()));
-    return hit ? static_cast<const char*>(hit) - text.data() : -1;
-}
-
 qsizetype pos_in(QByteArrayView text, QByteArrayView what)
 {
     if (what.isEmpty() || what.size() > text.size())
@@ -200,17 +192,6 @@ QStringView char_at(QStringView text, qsizetype at)
 {
     const qsizetype size = text.at(at).isHighSurrogate() && at + 1 < text.size() ? 2 : 1;
     return text.sliced(at, size);
-}
-
-// The value of the number text after the first occurrence of `letter` in text (get_value with
-// a letter of one or more bytes).
-double value_after_letter(QByteArrayView letter, QByteArrayView text)
-{
-    const qsizetype at = pos_in(text, letter);
-    if (at < 0)
-        return 0;
-    qsizetype count = 0;
-    return value_after(view_of(text.sliced(at + letter.size())), count);
 }
 
 }  // namespace
@@ -270,7 +251,8 @@ search_string_type::Entry search_string_type::classify(QStringView text, NcEncod
     if (e.chars >= 3 && text.front() == u'^') {
         e.form = Form::address;
         e.key = rule_bytes(char_at(text, 1), encoding);
-        e.value = value_after_letter(e.key, e.text);
+        qsizetype count = 0;
+        e.value = get_value(QByteArrayView(e.key), e.text, count);
     } else if (e.chars >= 3 && text.contains(u'@')) {
         e.form = Form::pattern;
         e.key = rule_bytes(char_at(text, 0), encoding);
@@ -455,6 +437,15 @@ double get_value(char letter, QByteArrayView text, qsizetype& count)
 double get_value(QChar letter, QStringView text, qsizetype& count)
 {
     return get_value_of(char16_t(letter.unicode()), view_of(text), count);
+}
+
+double get_value(QByteArrayView letter, QByteArrayView text, qsizetype& count)
+{
+    count = 0;
+    const qsizetype at = pos_in(text, letter);
+    if (at < 0)
+        return 0;
+    return value_after(view_of(text.sliced(at + letter.size())), count);
 }
 
 QByteArray get_address_string(char letter, QByteArrayView text)

@@ -153,6 +153,8 @@ qsizetype find(const search_string_type& items, QByteArrayView line);
 // count receives the run's length, blanks included (0 when the letter is absent).
 double get_value(char letter, QByteArrayView text, qsizetype& count);
 double get_value(QChar letter, QStringView text, qsizetype& count);
+// The same for a letter of one or more bytes (a non-ASCII character in UTF-8).
+double get_value(QByteArrayView letter, QByteArrayView text, qsizetype& count);
 
 // The number text after the first occurrence of letter, blanks removed, not evaluated: the
 // whole text when letter does not occur, empty when nothing (or no number character) follows.

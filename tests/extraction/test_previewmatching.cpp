@@ -141,6 +141,39 @@ private slots:
         QCOMPARE(int(got_len), len);
     }
 
+    // The memo's text in either reading: an address rule with a non-ASCII letter compares the
+    // number after that letter, and "^" with one non-ASCII letter is two characters, so text.
+    void address_letters_count_as_characters_data()
+    {
+        QTest::addColumn<bool>("latin1");
+        QTest::addColumn<QString>("rule");
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<bool>("found");
+        for (const bool latin1 : {true, false}) {
+            const char* reading = latin1 ? "Latin-1" : "UTF-8";
+            QTest::addRow("%s: other number after the letter", reading)
+                << latin1 << QString::fromUtf8("^\u00d85") << QString::fromUtf8("X \u00d87") << false;
+            QTest::addRow("%s: same number after the letter", reading)
+                << latin1 << QString::fromUtf8("^\u00d85") << QString::fromUtf8("X \u00d85.0") << true;
+            QTest::addRow("%s: two characters are text", reading)
+                << latin1 << QString::fromUtf8("^\u00d8") << QString::fromUtf8("A^\u00d8") << true;
+        }
+    }
+    void address_letters_count_as_characters()
+    {
+        QFETCH(bool, latin1);
+        QFETCH(QString, rule);
+        QFETCH(QString, line);
+        const NcEncoding encoding = latin1 ? NcEncoding::latin1 : NcEncoding::utf8;
+        const NcEncoding saved = memo_encoding;
+        memo_encoding = encoding;
+        value_list_type items;
+        set_values(items, rule);
+        memo_encoding = saved;
+        qsizetype len = 0;
+        QTEST(pos_item(items, to_nc_bytes(line, encoding), len) >= 0, "found");
+    }
+
     void rule_text_is_matched_as_nc_bytes()
     {
         // The memo holds the file's bytes; a rule typed with a non-ASCII letter matches the
