@@ -71,9 +71,15 @@ void write_to_stderr(const QString& text, const QString& detail)
     std::fflush(stderr);
 }
 
-int first_button_of(int kind)
+// What a box of `kind` answers when nobody is there: what Escape answers, so an unattended job
+// never agrees to anything (OK for a notice, No or Cancel for a question).
+int unattended_answer(int kind)
 {
-    return kind >= 1 && kind <= 3 ? mrYes : mrOk;
+    switch (kind) {
+    case 1: case 3: return mrNo;
+    case 2: case 4: return mrCancel;
+    default: return mrOk;
+    }
 }
 
 class JobMessenger : public Messenger {
@@ -99,7 +105,7 @@ public:
     {
         note(text, detail, exit_code_of(text, detail));
         if (unattended_ || !shower_ || shower_ == this)
-            return first_button_of(kind);
+            return unattended_answer(kind);
         return shower_->message(text, detail, kind);
     }
 
