@@ -12,9 +12,10 @@
 //   - an address alternative with the letter G or M is compared with every G or M word of
 //     the line, not only the first.
 //
-// Memo lines are the test text's bytes (one character per byte), so positions and lengths are
-// byte counts. Rule texts arrive as QStrings from the edits and are turned into NC bytes the
-// way the extraction does (to_nc_bytes), so the preview shows what a run would match.
+// Memo lines are the test text's bytes, so positions and lengths are byte counts. Rule texts
+// arrive as QStrings from the edits and are turned into bytes of the memo text's reading
+// (to_nc_bytes: UTF-8 or Latin-1, memo_encoding) as a run turns its rules into bytes of its NC
+// text, so the preview shows what a run would match.
 
 #include "extraction/RuleText.h"
 
