@@ -20,10 +20,12 @@ void check(bool ok)
 }
 
 // find() computed straight from the entries on every call, without the classified forms.
+// Lengths count characters of the entries' encoding.
 qsizetype reference_find(const search_string_type& items, const QByteArray& line)
 {
+    const NcEncoding encoding = items.encoding();
     const QByteArray& first = items.entry(1);
-    if (first.isEmpty() || first.size() > 30)
+    if (first.isEmpty() || nc_char_count(first, encoding) > 30)
         return 0;
     qsizetype result = -1;
     for (int n = 1; n <= search_string_type::entry_count; ++n) {
@@ -31,13 +33,14 @@ qsizetype reference_find(const search_string_type& items, const QByteArray& line
         if (alternative.isEmpty())
             continue;
         qsizetype count = 0;
-        if (alternative.size() >= 3 && alternative[0] == '^') {
-            const char letter = alternative[1];
+        const qsizetype chars = nc_char_count(alternative, encoding);
+        if (chars >= 3 && alternative[0] == '^') {
+            const QByteArrayView letter = QByteArrayView(alternative).sliced(1, nc_char_size(alternative, 1, encoding));
             const qsizetype at = line.indexOf(letter);
             if (at >= 0 && get_value(letter, alternative, count) == get_value(letter, line, count))
                 return at + 1;
-        } else if (alternative.size() >= 3 && alternative.contains('@')) {
-            const qsizetype at = line.indexOf(alternative[0]);
+        } else if (chars >= 3 && alternative.contains('@')) {
+            const qsizetype at = line.indexOf(QByteArrayView(alternative).first(nc_char_size(alternative, 0, encoding)));
             result = at >= 0 ? at + 1 : result;
         } else {
             const QByteArray key = delete_quotes(alternative).toByteArray();

@@ -1,5 +1,7 @@
 #include "app/MyFileOpsFMX.h"
 
+#include "store/Messenger.h"
+
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFileDialog>
@@ -192,17 +194,29 @@ QUrl opener_url(const QString& name)
     return QUrl::fromLocalFile(QFileInfo(name).absoluteFilePath());
 }
 
+namespace {
+
+// True when the opener took the name (an empty name is nothing to open).
+bool open_name(const QString& name)
+{
+    return name.isEmpty() || url_opener()(opener_url(name));
+}
+
+}  // namespace
+
 void ExecuteFile(const QString& name, const QString& /*parameters*/,
                  const QString& /*default_folder*/, int /*show_mode*/)
 {
-    if (name.isEmpty())
-        return;
-    url_opener()(opener_url(name));
+    open_name(name);
 }
 
 void RunFile(const QString& name)
 {
-    ExecuteFile(name, QString(), QString(), 1);
+    if (open_name(name))
+        return;
+    const QString file = opener_url(name).toLocalFile();
+    LocalMessage(QStringLiteral("Cannot Open Help"),
+                 QStringLiteral("No program to show it was found. The manual is the file\r\n") + file, 0);
 }
 
 QString help_base_address()

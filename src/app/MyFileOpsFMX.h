@@ -81,6 +81,9 @@ QUrl opener_url(const QString& name);
 // arguments are accepted and ignored. Failures are not reported; an empty name does nothing.
 void ExecuteFile(const QString& name, const QString& parameters, const QString& default_folder,
                  int show_mode);
+// Opens a document (the manuals of the Help menu) like ExecuteFile. When the system has no
+// program to open it, says so with the message "Cannot Open Help" naming the file, so the user
+// can open it some other way.
 void RunFile(const QString& name);
 
 // Base address of the maker's help web site; ends with "/".

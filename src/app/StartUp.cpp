@@ -20,11 +20,137 @@
 #include <QLineEdit>
 #include <QMessageBox>
 
+#include <cstdio>
+
 namespace qurlex {
 
 namespace {
 
 PlainMessage plain_message;
+
+// ---- The command-line job's messages and exit status ----------------------------------------
+
+// Every message of a command-line job also goes to standard error, and the first one decides
+// the job's exit status. A print job runs unattended: its messages are never shown as boxes (a
+// box would wait for a person who is not there); a preview job shows them as an interactive run
+// does.
+struct MessageClass {
+    const char* text;  // the message's headline, or its detail where the headline is a name
+    bool by_detail;
+    int exit_code;
+};
+
+constexpr MessageClass kMessageClasses[] = {
+    {"Need Filename", false, job_bad_arguments},
+    {"Need File Name", false, job_bad_arguments},
+    {"No Filename", false, job_bad_arguments},
+    {"Need to choose format", false, job_bad_arguments},
+    {"format not found", true, job_not_found},
+    {"Filename Not Found", false, job_not_found},
+    {"Cannot Find Report File", false, job_not_found},
+    {"File Not Found", false, job_not_found},
+    {"Can't Open File", false, job_not_found},
+    {"Cannot Prepare Report", false, job_output_failed},
+    {"Cannot Print Report", false, job_output_failed},
+};
+
+int exit_code_of(const QString& text, const QString& detail)
+{
+    for (const MessageClass& c : kMessageClasses)
+        if ((c.by_detail ? detail : text) == QLatin1String(c.text))
+            return c.exit_code;
+    return job_failed;
+}
+
+void write_to_stderr(const QString& text, const QString& detail)
+{
+    QString line = QStringLiteral("Qurlex: ") + text;
+    if (!detail.isEmpty())
+        line += QStringLiteral(" - ") + QString(detail).replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+    std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
+    std::fflush(stderr);
+}
+
+// What a box of `kind` answers when nobody is there: what Escape answers, so an unattended job
+// never agrees to anything (OK for a notice, No or Cancel for a question).
+int unattended_answer(int kind)
+{
+    switch (kind) {
+    case 1: case 3: return mrNo;
+    case 2: case 4: return mrCancel;
+    default: return mrOk;
+    }
+}
+
+class JobMessenger : public Messenger {
+public:
+    // The messenger that shows boxes (the GUI one), for a preview job.
+    void set_shower(Messenger* shower) { shower_ = shower; }
+    void reset(bool unattended)
+    {
+        unattended_ = unattended;
+        exit_code_ = job_ok;
+    }
+    // The job's exit status: that of its first message, else `otherwise`.
+    int exit_code(int otherwise) const { return exit_code_ == job_ok ? otherwise : exit_code_; }
+
+    void note(const QString& text, const QString& detail, int code)
+    {
+        write_to_stderr(text, detail);
+        if (exit_code_ == job_ok)
+            exit_code_ = code;
+    }
+
+    int message(const QString& text, const QString& detail, int kind) override
+    {
+        note(text, detail, exit_code_of(text, detail));
+        if (unattended_ || !shower_ || shower_ == this)
+            return unattended_answer(kind);
+        return shower_->message(text, detail, kind);
+    }
+
+private:
+    Messenger* shower_ = nullptr;
+    bool unattended_ = false;
+    int exit_code_ = job_ok;
+};
+
+JobMessenger job_messenger;
+bool job_running = false;  // this run is a command-line job: its messages go through job_messenger
+bool job_unattended = false;
+
+// Binds the job's messenger over the one just installed (the GUI's).
+void bind_job_messenger()
+{
+    if (!job_running)
+        return;
+    Messenger* previous = set_messenger(&job_messenger);
+    if (previous != &job_messenger)
+        job_messenger.set_shower(previous);
+}
+
+// Sets the job state from the parameters: a command-line run, and whether it prints (with
+// UsePreview set in the settings file a print job previews).
+void start_job(const QStringList& parameters)
+{
+    const CommandLine command_line = parse_command_line(parameters);
+    job_running = command_line.batch_mode;
+    job_unattended = job_running && command_line.print && !read_program_settings().use_preview;
+    job_messenger.reset(job_unattended);
+}
+
+// A parameter among the three looked at that is none of the four switches: a typing error that
+// would otherwise run some other job than the one meant.
+QString unknown_parameter(const QStringList& parameters)
+{
+    for (const QString& parameter : parameters.mid(0, 3)) {
+        const QString head = parameter.left(2).toUpper();
+        if (!parameter.isEmpty() && head != QLatin1String("/F") && head != QLatin1String("/N")
+            && head != QLatin1String("/P") && head != QLatin1String("/I"))
+            return parameter;
+    }
+    return QString();
+}
 
 void show_message_box(const QString& text)
 {
@@ -46,6 +172,8 @@ void run_job_on_main_window(TSettingsForm&)
     run_command_line_job(job);
 }
 
+void show_plain_message(const QString& text, int job_exit_code);
+
 // Runs one creation step; a failure is shown plainly and ends the start-up.
 template <typename Step>
 bool create_step(Step&& step)
@@ -54,9 +182,9 @@ bool create_step(Step&& step)
         step();
         return true;
     } catch (const DataError& e) {
-        show_plain_message(e.text());
+        qurlex::show_plain_message(e.text());
     } catch (const std::exception& e) {
-        show_plain_message(QString::fromLocal8Bit(e.what()));
+        qurlex::show_plain_message(QString::fromLocal8Bit(e.what()));
     }
     return false;
 }
@@ -105,11 +233,22 @@ PlainMessage set_plain_message(PlainMessage show)
 
 void show_plain_message(const QString& text)
 {
+    show_plain_message(text, job_failed);
+}
+
+namespace {
+
+void show_plain_message(const QString& text, int job_exit_code)
+{
     if (plain_message)
         plain_message(text);
-    else
+    else if (!job_unattended)
         show_message_box(text);
+    if (job_running)
+        job_messenger.note(text, QString(), job_exit_code);
 }
+
+}  // namespace
 
 ProgramWindows::ProgramWindows() = default;
 
@@ -123,13 +262,21 @@ ProgramWindows::~ProgramWindows()
 bool create_program(ProgramWindows& windows, const QStringList& parameters)
 {
     user_data_path = GetMyAppData();
+    start_job(parameters);
+    if (job_running) {
+        if (const QString unknown = unknown_parameter(parameters); !unknown.isEmpty()) {
+            job_messenger.note(QStringLiteral("Unknown parameter"), unknown, job_bad_arguments);
+            return false;
+        }
+    }
     const QString database_file = user_data_path + QString(schema::kDatabaseFile);
     database_found = QFileInfo::exists(database_file);
     if (!database_found) {
-        show_plain_message(missing_database_text(database_file));
+        show_plain_message(missing_database_text(database_file), job_not_found);
         return false;
     }
     install_gui_messenger();
+    bind_job_messenger();
 
     // The windows, each once, in this order: the main window opens the tables of the data
     // module; the format window reads the main window's format list and style book.
@@ -141,6 +288,7 @@ bool create_program(ProgramWindows& windows, const QStringList& parameters)
         && create_step([&] {  // 2. MainForm: the first window, so the application's main window
             windows.main_form = std::make_unique<TMainForm>(parameters);
             install_gui_messenger(windows.main_form.get());
+            bind_job_messenger();
         })
         && create_step([&] {  // 3. DataLinkForm: a child of MainForm, dies with it
             DataLinkForm = new TDataLinkForm(windows.main_form.get());
@@ -169,7 +317,7 @@ int run_program(QApplication& app)
     apply_app_style(app);
     ProgramWindows windows;
     if (!create_program(windows, app.arguments().mid(1)))
-        return 1;
+        return job_running ? job_messenger.exit_code(job_failed) : 1;
     // A command-line job has run by now (the format window runs it at the end of its creation)
     // and its main window never comes on screen. The end is asked for here as well, so a job
     // that never ran, because the format window's creation failed before it, cannot leave an
@@ -178,7 +326,8 @@ int run_program(QApplication& app)
         request_program_end();
     else
         windows.main_form->show();
-    return app.exec();
+    const int code = app.exec();
+    return job_running ? job_messenger.exit_code(code) : code;
 }
 
 }  // namespace qurlex

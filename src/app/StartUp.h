@@ -30,6 +30,16 @@ public:
 // Shows the text of an exception that reached the application object.
 void report_uncaught_exception(const QString& text);
 
+// The exit status of a command-line job: the first message the job gave decides it. Every
+// message of a job is also written to standard error.
+enum JobExitCode {
+    job_ok = 0,
+    job_failed = 1,           // start-up failed, or an error of another kind
+    job_bad_arguments = 2,    // an unknown parameter, no NC file name, no format chosen
+    job_not_found = 3,        // the NC file, the format, the report template, a DSN file or the database
+    job_output_failed = 4,    // the report could not be prepared or printed
+};
+
 // "Database file not found", CR LF, the full path of the missing file.
 QString missing_database_text(const QString& database_file);
 
@@ -62,7 +72,7 @@ struct ProgramWindows {
 bool create_program(ProgramWindows& windows, const QStringList& parameters = {});
 
 // The whole program: look, start-up, the main window shown, the event loop. Returns the exit
-// code (1 when start-up refused to go on).
+// code: 1 when start-up refused to go on; for a command-line job its JobExitCode.
 int run_program(QApplication& app);
 
 }  // namespace qurlex

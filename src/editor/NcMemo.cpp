@@ -1,6 +1,7 @@
 #include "editor/NcMemo.h"
 
 #include "editor/KeyCase.h"
+#include "extraction/RuleText.h"
 
 #include <QAction>
 #include <QContextMenuEvent>
@@ -38,7 +39,7 @@ NcMemo::~NcMemo() = default;
 
 void NcMemo::set_look()
 {
-    setUtf8(false);  // one character per byte
+    setUtf8(false);  // one character per byte until a text says otherwise (load_bytes)
     QFont font(QStringLiteral("Courier New"));
     font.setStyleHint(QFont::TypeWriter);
     font.setFixedPitch(true);
@@ -101,6 +102,10 @@ void NcMemo::load_bytes(const QByteArray& bytes)
 {
     SendScintilla(SCI_SETUNDOCOLLECTION, 0L);
     SendScintilla(SCI_CLEARALL);
+    // A text is shown as UTF-8 when it is valid UTF-8, else one character per byte (Latin-1):
+    // the reading a run and the previews match rules in.
+    memo_encoding = nc_encoding_of(bytes);
+    setUtf8(memo_encoding == NcEncoding::utf8);
     // APPENDTEXT takes a length, so a NUL byte in the text does not cut it short.
     if (!bytes.isEmpty())
         SendScintilla(SCI_APPENDTEXT, (unsigned long)bytes.size(), bytes.constData());

@@ -99,12 +99,14 @@ struct ToolPreview::ItemRules {
             start.chop(1);
         t = to_nc_bytes(start);
         is_template = t.contains('@');
+        if (!is_template)  // a quoted start text cuts at the text inside its quotes, as a run does
+            t = delete_quotes(QByteArrayView(t)).toByteArray();
         key = t;
         if (is_template)
             key.replace("@", "").replace("&", "");
         is_address = t.size() == 1 && t[0] >= 'A' && t[0] <= 'Z';
     }
-    QByteArray t;    // the start text as typed (one ";" at its end removed)
+    QByteArray t;    // the start text as typed (one ";" at its end and enclosing quotes removed)
     QByteArray key;  // what is searched for in the line
     bool is_template = false;
     bool is_address = false;  // a lone letter A to Z: the number after it is the value

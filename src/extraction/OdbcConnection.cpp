@@ -135,6 +135,13 @@ void OdbcConnection::open(const QString& connection_string)
     open_ = true;
 }
 
+bool OdbcConnection::set_read_only()
+{
+    const SQLRETURN rc = SQLSetConnectAttr(connection_.get(), SQL_ATTR_ACCESS_MODE,
+                                           reinterpret_cast<SQLPOINTER>(SQLULEN(SQL_MODE_READ_ONLY)), 0);
+    return succeeded(rc);
+}
+
 void OdbcConnection::close()
 {
     if (open_)

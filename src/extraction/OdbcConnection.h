@@ -54,6 +54,9 @@ public:
     void open(const QString& connection_string);
     void close();
     bool is_open() const { return open_; }
+    // Asks the driver for a read-only connection; false when it does not support that (the
+    // connection then stays as it was).
+    bool set_read_only();
     void* handle() const { return connection_.get(); }
 
 private:

@@ -124,28 +124,18 @@ QString picture_value(const QString& value, const QString& folder, bool add_png)
     return path;
 }
 
-QString decode_values(QByteArrayView joined)
+QString decode_values(QByteArrayView joined, NcEncoding encoding)
 {
-    if (joined.isValidUtf8())
-        return QString::fromUtf8(joined);
-    QString text;
-    qsizetype from = 0;
-    for (;;) {
-        const qsizetype at = joined.indexOf(QByteArrayView("\r\n"), from);
-        text += from_nc_bytes(joined.sliced(from, (at < 0 ? joined.size() : at) - from));
-        if (at < 0)
-            return text;
-        text += QStringLiteral("\r\n");
-        from = at + 2;
-    }
+    return from_nc_bytes(joined, encoding);
 }
 
 // ---- Data links and settings rows ------------------------------------------------------------
 
-void copy_data_link(ResultDataset& table, const QString& dsn, const QString& sql, const QString& value)
+void copy_data_link(ResultDataset& table, const QString& item, const QString& dsn, const QString& sql,
+                    const QString& value)
 {
     const datalink_query query = substitute_sql(sql, value);
-    if (query.sql_text.isEmpty() || execute_datalink_sql(dsn, query) <= 0)
+    if (query.sql_text.isEmpty() || execute_datalink_sql(dsn, query, item) <= 0)
         return;
     const DatalinkResult result = datalink_result();
     for (qsizetype i = 0; i < result.column_names.size(); ++i)
@@ -162,10 +152,10 @@ bool column_flag(const TTable& table, QLatin1StringView column)
     return table.as_bool(QString(column));
 }
 
-search_string_type column_rule(const TTable& table, QLatin1StringView column)
+search_string_type column_rule(const TTable& table, QLatin1StringView column, NcEncoding encoding)
 {
     search_string_type rule;
-    make_string_array(QStringView(column_text(table, column)), rule);
+    make_string_array(QStringView(column_text(table, column)), rule, encoding);
     return rule;
 }
 

@@ -97,14 +97,14 @@ bool is_picture_line(QByteArrayView line);
 // with no "." after its last "/" gets ".png".
 QString picture_value(const QString& value, const QString& folder, bool add_png);
 
-// Values joined with CR LF, as bytes, turned into text: UTF-8 when the whole is valid UTF-8,
-// otherwise each value by itself (valid UTF-8, else Latin-1), so every byte survives.
-QString decode_values(QByteArrayView joined);
+// Values joined with CR LF, as bytes of the run's NC text, turned into text.
+QString decode_values(QByteArrayView joined, NcEncoding encoding);
 
-// Runs a data link with `value` and copies every column of its first result row into the field
-// of the same name of the table's current record. A failed link, or one without rows, copies
-// nothing. An unknown column throws DataError.
-void copy_data_link(ResultDataset& table, const QString& dsn, const QString& sql, const QString& value);
+// Runs the data link of `item` with `value` and copies every column of its first result row
+// into the field of the same name of the table's current record. A failed link, or one without
+// rows, copies nothing. An unknown column throws DataError.
+void copy_data_link(ResultDataset& table, const QString& item, const QString& dsn, const QString& sql,
+                    const QString& value);
 
 // The tool pass over a run's text (ToolPass.cpp).
 void set_tool_items_data(const RunText& text);
@@ -112,6 +112,7 @@ void set_tool_items_data(const RunText& text);
 // Text, Boolean of the settings table's current row by column name.
 QString column_text(const TTable& table, QLatin1StringView column);
 bool column_flag(const TTable& table, QLatin1StringView column);
-search_string_type column_rule(const TTable& table, QLatin1StringView column);
+// A rule column split into alternatives, as bytes of the run's NC text encoding.
+search_string_type column_rule(const TTable& table, QLatin1StringView column, NcEncoding encoding);
 
 }  // namespace qurlex

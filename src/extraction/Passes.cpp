@@ -36,14 +36,14 @@ struct LineItem {
     QString dsn;
     QString sql;
 
-    LineItem(const TTable& row, const ByteFrequency& freq, bool links)
+    LineItem(const TTable& row, const ByteFrequency& freq, bool links, NcEncoding encoding)
     {
         namespace sc = schema;
-        test.main = column_rule(row, sc::kBeginText);
-        test.contains = column_rule(row, sc::kContains);
-        test.not_contain = column_rule(row, sc::kNotContain);
+        test.main = column_rule(row, sc::kBeginText, encoding);
+        test.contains = column_rule(row, sc::kContains, encoding);
+        test.not_contain = column_rule(row, sc::kNotContain, encoding);
         rule.begin = CutText(test.main.first());
-        rule.end = CutText(column_rule(row, sc::kEndText).first());
+        rule.end = CutText(column_rule(row, sc::kEndText, encoding).first());
         rule.include_begin = column_flag(row, sc::kIncludeBeginText);
         rule.include_end = column_flag(row, sc::kIncludeEndText);
         // A line gives a value only where the start text stands, so that is a filter too.
@@ -92,13 +92,13 @@ void single_item(const RunText& text, const ByteFrequency& freq, const QString& 
     TDataModule1& module = data_module();
     if (!locate_item(module.SingleSettingsTable, format, field))
         return;
-    LineItem item(module.SingleSettingsTable, freq, true);
+    LineItem item(module.SingleSettingsTable, freq, true, text.encoding());
     if (item.no_start())
         return;
     bool found = false;
     QString value;
     scan_values(text, item, [&](QByteArrayView line, QByteArrayView cut) {
-        value = from_nc_bytes(cut);
+        value = from_nc_bytes(cut, text.encoding());
         if (is_picture_line(line))
             value = picture_value(value, picture_folder, false);
         found = true;
@@ -108,7 +108,7 @@ void single_item(const RunText& text, const ByteFrequency& freq, const QString& 
         return;
     module.SingleItemsTable.set_value(field, value);
     if (!item.dsn.isEmpty() && !item.sql.isEmpty())
-        copy_data_link(module.SingleItemsTable, item.dsn, item.sql, value.trimmed());
+        copy_data_link(module.SingleItemsTable, field, item.dsn, item.sql, value.trimmed());
 }
 
 // NCFileName, NCPath and NCFileDate of the file named in the main window. A bare name is the
@@ -131,7 +131,7 @@ void list_item(const RunText& text, const ByteFrequency& freq, const QString& fo
     TDataModule1& module = data_module();
     if (!locate_item(module.ListSettingsTable, format, field))
         return;
-    LineItem item(module.ListSettingsTable, freq, false);
+    LineItem item(module.ListSettingsTable, freq, false, text.encoding());
     if (item.no_start())
         return;
     QByteArray joined;
@@ -141,7 +141,7 @@ void list_item(const RunText& text, const ByteFrequency& freq, const QString& fo
         joined.append(value);
         return true;
     });
-    module.ListTable.set_value(field, decode_values(joined));
+    module.ListTable.set_value(field, decode_values(joined, text.encoding()));
 }
 
 // The frame of the single and list passes: one record appended to an open table, then

@@ -21,26 +21,40 @@ QByteArrayView trimmed(QByteArrayView text)
     return text;
 }
 
-bool is_address_text(QByteArrayView text)
+// "^", a letter and more: longer than two characters (not bytes) of the memo's text.
+bool is_address_text(QByteArrayView text, NcEncoding encoding)
 {
-    return text.size() > 2 && text.front() == '^';
+    return text.size() > 2 && text.front() == '^' && nc_char_count(text, encoding) > 2;
 }
 
-value_record address_record(QByteArrayView text)
+// A letter of several bytes (a non-ASCII letter in a UTF-8 text) is kept in s; address is then
+// the null character.
+value_record address_record(QByteArrayView text, NcEncoding encoding)
 {
     value_record r;
     r.value_type = value_address;
-    r.address = text[1];
+    const QByteArrayView letter = text.sliced(1, nc_char_size(text, 1, encoding));
+    if (letter.size() == 1)
+        r.address = letter.front();
+    else
+        r.s = letter.toByteArray();
     qsizetype count = 0;
-    r.value = get_value(r.address, text, count);
+    r.value = get_value(letter, text, count);
     return r;
 }
 
+QByteArrayView letter_of(const value_record& r)
+{
+    return r.s.isEmpty() ? QByteArrayView(&r.address, 1) : QByteArrayView(r.s);
+}
+
+// A quoted text is searched for inside its quotes, as a run's find and cut do, so the preview
+// colours what the run takes (')' and ' ' stand for the bracket and the blank).
 value_record text_record(QByteArrayView text)
 {
     value_record r;
     r.value_type = value_text;
-    r.s = text.toByteArray();
+    r.s = delete_quotes(text).toByteArray();
     return r;
 }
 
@@ -78,14 +92,15 @@ qsizetype pos_address(const value_list_type& items, const value_record& r, QByte
 {
     if (is_g_or_m(r.address))
         return pos_gcode(items, r.address, line, len);
-    const qsizetype at = line.indexOf(r.address);
+    const QByteArrayView letter = letter_of(r);
+    const qsizetype at = line.indexOf(letter);
     if (at < 0)
         return -1;
     qsizetype count = 0;
-    if (get_value(r.address, line, count) != r.value)
+    if (get_value(letter, line, count) != r.value)
         return -1;
     len = count;
-    return at + 1;
+    return at + letter.size();
 }
 
 }  // namespace
@@ -97,12 +112,17 @@ void clear_array(value_list_type& items)
 
 void set_values(value_list_type& items, QByteArrayView text)
 {
+    set_values(items, text, nc_encoding_of(text));
+}
+
+void set_values(value_list_type& items, QByteArrayView text, NcEncoding encoding)
+{
     clear_array(items);
     if (text.isEmpty())
         return;
     const qsizetype n = get_number_of(';', text);
     if (n == 0) {
-        items[0] = is_address_text(text) ? address_record(text) : text_record(trimmed(text));
+        items[0] = is_address_text(text, encoding) ? address_record(text, encoding) : text_record(trimmed(text));
         return;
     }
     int filled = 0;
@@ -110,13 +130,13 @@ void set_values(value_list_type& items, QByteArrayView text)
         const QByteArray token = strtok(k, text);
         if (token.isEmpty())
             break;
-        items[filled++] = is_address_text(token) ? address_record(token) : text_record(token);
+        items[filled++] = is_address_text(token, encoding) ? address_record(token, encoding) : text_record(token);
     }
 }
 
 void set_values(value_list_type& items, QStringView text)
 {
-    set_values(items, QByteArrayView(to_nc_bytes(text)));
+    set_values(items, QByteArrayView(to_nc_bytes(text)), memo_encoding);
 }
 
 qsizetype pos_item(const value_list_type& items, QByteArrayView line, qsizetype& len)

@@ -5,16 +5,19 @@
 // in the memo line together with the matched length; the extraction's find() gives neither.
 // A rule text is parsed once into a value_list_type and then located in each line with
 // pos_item. Differences from find(), all intended:
-//   - a text alternative is searched exactly as written: no removal of enclosing quotes, no
-//     "@" pattern form, no 30-character limit;
+//   - a text alternative is searched as written, except that one enclosing pair of single
+//     quotes is removed as find removes it: no "@" pattern form, no 30-character limit;
 //   - an empty first alternative ends the parsing: the list is empty and matches nothing
 //     (whether a rule is given at all the callers decide from the control's text);
 //   - an address alternative with the letter G or M is compared with every G or M word of
 //     the line, not only the first.
 //
-// Memo lines are the test text's bytes (one character per byte), so positions and lengths are
-// byte counts. Rule texts arrive as QStrings from the edits and are turned into NC bytes the
-// way the extraction does (to_nc_bytes), so the preview shows what a run would match.
+// Memo lines are the test text's bytes, so positions and lengths are byte counts. Rule texts
+// arrive as QStrings from the edits and are turned into bytes of the memo text's reading
+// (to_nc_bytes: UTF-8 or Latin-1, memo_encoding) as a run turns its rules into bytes of its NC
+// text, so the preview shows what a run would match.
+
+#include "extraction/RuleText.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -28,7 +31,8 @@ namespace qurlex {
 // One alternative of a rule text.
 struct value_record {
     qint32 value_type = 0;  // 0 empty entry, 1 text alternative, 2 address alternative
-    char address = 0;       // address alternative: its letter; otherwise the null character
+    char address = 0;       // address alternative: its letter (the null character when the letter
+                            // takes several bytes, which s then holds); otherwise null
     double value = 0;       // address alternative: the number that must follow the letter
     QByteArray s;           // text alternative: the text searched for
 };
@@ -48,8 +52,13 @@ void clear_array(value_list_type& items);
 // alternative when it begins with "^" and is longer than two characters ("^G0": letter G,
 // value 0), otherwise a text alternative trimmed of leading and trailing blanks and control
 // characters. With ";" every alternative is taken untrimmed, in order, up to the first empty
-// one and at most five (a lone "'" in place 2 to 5 stands for ";").
+// one and at most five (a lone "'" in place 2 to 5 stands for ";"). A text alternative loses
+// one enclosing pair of single quotes ("' '" searches for a blank).
+// The QStringView form turns the rule into bytes of the memo's text (to_nc_bytes, memo_encoding);
+// the byte forms read bytes of `encoding` (without one: UTF-8 when valid, else Latin-1), so the
+// lengths above count characters.
 void set_values(value_list_type& items, QByteArrayView text);
+void set_values(value_list_type& items, QByteArrayView text, NcEncoding encoding);
 void set_values(value_list_type& items, QStringView text);
 
 // The 0-based position at which the first alternative, in entry order, that matches the line

@@ -32,7 +32,7 @@ void add_link_columns(ResultDataset& table, TTable& settings, const QString& fie
     if (dsn.isEmpty() || sql.isEmpty())
         return;
     const datalink_query query = substitute_sql(sql, QStringLiteral("1"));
-    if (query.sql_text.isEmpty() || execute_datalink_sql(dsn, query) < 0)
+    if (query.sql_text.isEmpty() || execute_datalink_sql(dsn, query, field) < 0)
         return;
     const QStringList columns = datalink_result().column_names;
     for (const QString& column : columns)
@@ -77,6 +77,7 @@ void rebuild(ResultDataset& table, const TableLayout& layout)
 
 void reset_all_tables()
 {
+    begin_datalink_run();  // a run starts here: its data-link messages come once each
     change_single_items_fieldnames();
     change_tool_table_fieldnames();
     change_list_items_fieldnames();

@@ -33,7 +33,8 @@ inline constexpr int kNCPathSize = 150;
 inline constexpr int kNCFileDateSize = 20;
 
 // change_single_items_fieldnames, change_tool_table_fieldnames, change_list_items_fieldnames, in
-// this order.
+// this order. A run starts here: its data-link messages are told once each from now on
+// (begin_datalink_run).
 void reset_all_tables();
 void change_single_items_fieldnames();
 void change_tool_table_fieldnames();

@@ -151,14 +151,6 @@ View<Ch> strtok_view(int n, View<Ch> text)
     return result;
 }
 
-qsizetype pos_in(QByteArrayView text, char c)
-{
-    if (text.isEmpty())
-        return -1;
-    const void* hit = std::memchr(text.data(), c, size_t(text.size()));
-    return hit ? static_cast<const char*>(hit) - text.data() : -1;
-}
-
 qsizetype pos_in(QByteArrayView text, QByteArrayView what)
 {
     if (what.isEmpty() || what.size() > text.size())
@@ -183,35 +175,62 @@ qsizetype pos_in(QByteArrayView text, QByteArrayView what)
 
 // ---- search_string_type ----------------------------------------------------------------------
 
+namespace {
+
+// Characters of a rule text (a surrogate pair is one).
+qsizetype char_count(QStringView text)
+{
+    qsizetype n = 0;
+    for (qsizetype i = 0; i < text.size(); ++i)
+        if (!text.at(i).isLowSurrogate())
+            ++n;
+    return n;
+}
+
+// The character starting at index at of a rule text (one or two UTF-16 units).
+QStringView char_at(QStringView text, qsizetype at)
+{
+    const qsizetype size = text.at(at).isHighSurrogate() && at + 1 < text.size() ? 2 : 1;
+    return text.sliced(at, size);
+}
+
+}  // namespace
+
 const QByteArray& search_string_type::entry(int n) const
 {
     static const QByteArray none;
     return n >= 1 && n <= entry_count ? entries_[n - 1].text : none;
 }
 
-void search_string_type::set_entry(int n, QByteArrayView text)
+void search_string_type::set_entry(int n, QStringView text)
 {
     if (n >= 1 && n <= entry_count)
-        entries_[n - 1] = classify(text);
+        entries_[n - 1] = classify(text, encoding_);
 }
 
-void search_string_type::clear()
+void search_string_type::set_entry(int n, QByteArrayView text)
+{
+    const NcEncoding read_as = encoding_ == NcEncoding::utf8 && !text.isValidUtf8() ? NcEncoding::latin1 : encoding_;
+    set_entry(n, QStringView(from_nc_bytes(text, read_as)));
+}
+
+void search_string_type::clear(NcEncoding encoding)
 {
     entries_ = {};
+    encoding_ = encoding;
 }
 
 bool search_string_type::no_condition() const
 {
-    const QByteArray& first = entries_[0].text;
-    return first.isEmpty() || first.size() > longest_condition;
+    const Entry& first = entries_[0];
+    return first.text.isEmpty() || first.chars > longest_condition;
 }
 
 QByteArrayView search_string_type::searched_text(int n) const
 {
     if (n < 1 || n > entry_count)
         return {};
-    const Entry& e = entries_[n - 1];
-    return QByteArrayView(e.text).sliced(e.key_from, e.key_size);
+    return entries_[n - 1].key;
 }
 
 bool operator==(const search_string_type& a, const search_string_type& b)
@@ -222,27 +241,24 @@ bool operator==(const search_string_type& a, const search_string_type& b)
     return true;
 }
 
-search_string_type::Entry search_string_type::classify(QByteArrayView text)
+search_string_type::Entry search_string_type::classify(QStringView text, NcEncoding encoding)
 {
     Entry e;
-    e.text = text.toByteArray();
+    e.text = rule_bytes(text, encoding);
+    e.chars = char_count(text);
     if (text.isEmpty())
         return e;
-    if (text.size() >= 3 && text.front() == '^') {
+    if (e.chars >= 3 && text.front() == u'^') {
         e.form = Form::address;
-        e.letter = text[1];
-        e.key_from = 1;
-        e.key_size = 1;
+        e.key = rule_bytes(char_at(text, 1), encoding);
         qsizetype count = 0;
-        e.value = get_value(e.letter, text, count);
-    } else if (text.size() >= 3 && text.contains('@')) {
+        e.value = get_value(QByteArrayView(e.key), e.text, count);
+    } else if (e.chars >= 3 && text.contains(u'@')) {
         e.form = Form::pattern;
-        e.key_size = 1;
+        e.key = rule_bytes(char_at(text, 0), encoding);
     } else {
         e.form = Form::plain;
-        const QByteArrayView key = delete_quotes(text);
-        e.key_from = key.data() - text.data();
-        e.key_size = key.size();
+        e.key = rule_bytes(QStringView(delete_quotes(text)), encoding);
     }
     return e;
 }
@@ -253,21 +269,21 @@ qsizetype search_string_type::match(const Entry& e, QByteArrayView line, bool& s
 {
     switch (e.form) {
     case Form::address: {
-        const qsizetype at = pos_in(line, e.letter);
+        const qsizetype at = pos_in(line, e.key);
         if (at < 0)
             return -1;
         qsizetype count = 0;
-        if (value_after(view_of(line.sliced(at + 1)), count) != e.value)
+        if (value_after(view_of(line.sliced(at + e.key.size())), count) != e.value)
             return -1;
         stop = true;
         return at + 1;
     }
     case Form::pattern: {
-        const qsizetype at = pos_in(line, e.text.front());
+        const qsizetype at = pos_in(line, e.key);
         return at < 0 ? -1 : at + 1;
     }
     case Form::plain: {
-        const qsizetype at = pos_in(line, QByteArrayView(e.text).sliced(e.key_from, e.key_size));
+        const qsizetype at = pos_in(line, e.key);
         if (at < 0)
             return -1;
         stop = true;
@@ -297,14 +313,67 @@ qsizetype find(const search_string_type& items, QByteArrayView line)
 
 // ---- Text helpers ----------------------------------------------------------------------------
 
+NcEncoding nc_encoding_of(QByteArrayView text)
+{
+    return text.isValidUtf8() ? NcEncoding::utf8 : NcEncoding::latin1;
+}
+
+QByteArray to_nc_bytes(QStringView text, NcEncoding encoding)
+{
+    return encoding == NcEncoding::utf8 ? text.toUtf8() : text.toLatin1();
+}
+
+QString from_nc_bytes(QByteArrayView bytes, NcEncoding encoding)
+{
+    return encoding == NcEncoding::utf8 ? QString::fromUtf8(bytes) : QString::fromLatin1(bytes);
+}
+
+QByteArray rule_bytes(QStringView text, NcEncoding encoding)
+{
+    if (encoding == NcEncoding::utf8)
+        return text.toUtf8();
+    QByteArray out(text.size(), Qt::Uninitialized);
+    qsizetype n = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (QChar::isLowSurrogate(c))
+            continue;  // its high surrogate stood for the whole character
+        out[n++] = c <= 0xFF ? char(c) : '\n';
+    }
+    out.truncate(n);
+    return out;
+}
+
+NcEncoding memo_encoding = NcEncoding::utf8;
+
 QByteArray to_nc_bytes(QStringView text)
 {
-    return text.toUtf8();
+    return rule_bytes(text, memo_encoding);
 }
 
 QString from_nc_bytes(QByteArrayView bytes)
 {
-    return bytes.isValidUtf8() ? QString::fromUtf8(bytes) : QString::fromLatin1(bytes);
+    return from_nc_bytes(bytes, nc_encoding_of(bytes));
+}
+
+qsizetype nc_char_size(QByteArrayView bytes, qsizetype at, NcEncoding encoding)
+{
+    const qsizetype left = bytes.size() - at;
+    if (encoding == NcEncoding::latin1 || left <= 1)
+        return 1;
+    const quint8 lead = quint8(bytes[at]);
+    const qsizetype size = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+    return std::min(size, left);
+}
+
+qsizetype nc_char_count(QByteArrayView bytes, NcEncoding encoding)
+{
+    if (encoding == NcEncoding::latin1)
+        return bytes.size();
+    qsizetype n = 0;
+    for (qsizetype at = 0; at < bytes.size(); at += nc_char_size(bytes, at, encoding))
+        ++n;
+    return n;
 }
 
 QByteArray delete_spaces(QByteArrayView text) { return bytes_of(without_blanks(view_of(text))); }
@@ -329,27 +398,33 @@ qsizetype get_number_of(QChar c, QStringView text) { return text.count(c); }
 QByteArray strtok(int n, QByteArrayView text) { return bytes_of(strtok_view(n, view_of(text))); }
 QString strtok(int n, QStringView text) { return string_of(strtok_view(n, view_of(text))); }
 
-void make_string_array(QByteArrayView text, search_string_type& items)
+void make_string_array(QStringView text, search_string_type& items, NcEncoding encoding)
 {
-    items.clear();
+    items.clear(encoding);
     if (text.isEmpty())
         return;
-    const qsizetype semicolons = text.count(';');
+    const qsizetype semicolons = text.count(u';');
     if (semicolons == 0) {
         items.set_entry(1, text);
         return;
     }
-    const qsizetype count = qMin<qsizetype>(semicolons + (text.back() == ';' ? 0 : 1),
+    const qsizetype count = qMin<qsizetype>(semicolons + (text.back() == u';' ? 0 : 1),
                                             search_string_type::entry_count);
     for (int n = 1; n <= count; ++n) {
-        const std::string_view alternative = strtok_view(n, view_of(text));
-        items.set_entry(n, QByteArrayView(alternative.data(), qsizetype(alternative.size())));
+        const std::u16string_view alternative = strtok_view(n, view_of(text));
+        items.set_entry(n, QStringView(alternative.data(), qsizetype(alternative.size())));
     }
 }
 
-void make_string_array(QStringView text, search_string_type& items)
+void make_string_array(QByteArrayView text, search_string_type& items, NcEncoding encoding)
 {
-    make_string_array(QByteArrayView(to_nc_bytes(text)), items);
+    const NcEncoding read_as = encoding == NcEncoding::utf8 && !text.isValidUtf8() ? NcEncoding::latin1 : encoding;
+    make_string_array(QStringView(from_nc_bytes(text, read_as)), items, read_as);
+}
+
+void make_string_array(QByteArrayView text, search_string_type& items)
+{
+    make_string_array(text, items, nc_encoding_of(text));
 }
 
 // ---- Address values --------------------------------------------------------------------------
@@ -364,9 +439,29 @@ double get_value(QChar letter, QStringView text, qsizetype& count)
     return get_value_of(char16_t(letter.unicode()), view_of(text), count);
 }
 
+double get_value(QByteArrayView letter, QByteArrayView text, qsizetype& count)
+{
+    count = 0;
+    const qsizetype at = pos_in(text, letter);
+    if (at < 0)
+        return 0;
+    return value_after(view_of(text.sliced(at + letter.size())), count);
+}
+
 QByteArray get_address_string(char letter, QByteArrayView text)
 {
     return bytes_of(address_string_of(letter, view_of(text)));
+}
+
+QByteArray get_address_string(QByteArrayView letter, QByteArrayView text)
+{
+    if (letter.size() == 1)
+        return get_address_string(letter.front(), text);
+    const qsizetype at = pos_in(text, letter);
+    if (at < 0)
+        return text.toByteArray();
+    const std::string_view rest = view_of(text.sliced(at + letter.size()));
+    return bytes_of(without_blanks(rest.substr(0, number_run(rest))));
 }
 
 QString get_address_string(QChar letter, QStringView text)
@@ -400,7 +495,7 @@ QByteArray cut_value(QByteArrayView line, QByteArrayView b1, QByteArrayView e1,
     return out;
 }
 
-QByteArray pattern_value(QByteArrayView line, QByteArrayView pattern)
+QByteArray pattern_value(QByteArrayView line, QByteArrayView pattern, NcEncoding encoding)
 {
     QByteArray key;
     for (char c : pattern)
@@ -409,10 +504,16 @@ QByteArray pattern_value(QByteArrayView line, QByteArrayView pattern)
     const qsizetype s = pos_in(line, QByteArrayView(key));
     if (s < 0)
         return {};
+    // "@" and "&" are ASCII, so they are never part of a longer character of the pattern.
     QByteArray out;
-    for (qsizetype j = 0; j < pattern.size() && s + j < line.size(); ++j)
+    qsizetype at = s;
+    for (qsizetype j = 0; j < pattern.size() && at < line.size();
+         j += nc_char_size(pattern, j, encoding)) {
+        const qsizetype size = nc_char_size(line, at, encoding);
         if (pattern[j] == '@')
-            out.append(line[s + j]);
+            out.append(line.sliced(at, size));
+        at += size;
+    }
     return out;
 }
 

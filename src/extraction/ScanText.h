@@ -19,6 +19,7 @@
 
 #include <array>
 #include <initializer_list>
+#include <optional>
 #include <vector>
 
 namespace qurlex {
@@ -35,13 +36,33 @@ class RunText {
 public:
     // The text is `bytes`, in the form above, not copied (the NC source's file text,
     // nc_source_bytes): they must stay valid and unchanged while this text is used.
-    void refer_to(QByteArrayView bytes) { bytes_ = QByteArray::fromRawData(bytes.data(), bytes.size()); }
+    void refer_to(QByteArrayView bytes)
+    {
+        bytes_ = QByteArray::fromRawData(bytes.data(), bytes.size());
+        encoding_.reset();
+    }
     // Lines as they stand (the memo's): each is appended with an LF after it, to a copy of its own.
-    void append_line(QByteArrayView line) { bytes_.append(line).append('\n'); }
-    void clear() { bytes_ = QByteArray(); }
+    void append_line(QByteArrayView line)
+    {
+        bytes_.append(line).append('\n');
+        encoding_.reset();
+    }
+    void clear()
+    {
+        bytes_ = QByteArray();
+        encoding_.reset();
+    }
 
     QByteArrayView bytes() const { return bytes_; }
     qsizetype size() const { return bytes_.size(); }
+    // How the text's bytes read as characters (decided from the whole text, once, when first
+    // asked): the encoding its rules are matched in and its values are read with.
+    NcEncoding encoding() const
+    {
+        if (!encoding_)
+            encoding_ = nc_encoding_of(bytes_);
+        return *encoding_;
+    }
     // The line that holds offset `at`, searching back no further than `from` (a line start <= at).
     // An `at` on an LF gives the line that LF ends.
     TextLine line_at(qsizetype from, qsizetype at) const;
@@ -52,6 +73,7 @@ public:
 
 private:
     QByteArray bytes_;
+    mutable std::optional<NcEncoding> encoding_;
 };
 
 // How often each byte occurs in a sample of a text: tells which byte of a searched text is the

@@ -24,11 +24,12 @@ struct ToolItemScan {
     bool pattern = false;    // the start text holds "@": its value is laid over the line
     QByteArray pattern_text;
     CutText begin;           // the key, where the value is cut (not a pattern)
+    NcEncoding encoding;
     CutText end;             // the first end alternative
     LineFilter filter;
     bool usable = false;     // the item has a start text
 
-    ToolItemScan(const search_record& r, const ByteFrequency& freq)
+    ToolItemScan(const search_record& r, const ByteFrequency& freq) : encoding(r.begin_text.encoding())
     {
         const QByteArrayView start = r.begin_text.first();
         usable = !start.isEmpty();
@@ -38,7 +39,7 @@ struct ToolItemScan {
             pattern_text = key_text;
             key_text.removeIf([](char c) { return c == '@' || c == '&'; });
         }
-        make_string_array(QByteArrayView(key_text), key);
+        make_string_array(QByteArrayView(key_text), key, encoding);
         begin = CutText(key_text);
         end = CutText(r.End_Text.first());
         // Where no key stands, no value is taken, so the key is one more filter.
@@ -50,14 +51,14 @@ struct ToolItemScan {
     }
 };
 
-search_record read_search_record(const TTable& row)
+search_record read_search_record(const TTable& row, NcEncoding encoding)
 {
     search_record r;
     r.report_field = column_text(row, sc::kReportField);
-    r.begin_text = column_rule(row, sc::kBeginText);
-    r.Line_Contains = column_rule(row, sc::kContains);
-    r.Not_Contain = column_rule(row, sc::kNotContain);
-    r.End_Text = column_rule(row, sc::kEndText);
+    r.begin_text = column_rule(row, sc::kBeginText, encoding);
+    r.Line_Contains = column_rule(row, sc::kContains, encoding);
+    r.Not_Contain = column_rule(row, sc::kNotContain, encoding);
+    r.End_Text = column_rule(row, sc::kEndText, encoding);
     r.include_begin_text = column_flag(row, sc::kIncludeBeginText);
     r.include_end_text = column_flag(row, sc::kIncludeEndText);
     r.first_only = column_flag(row, sc::kFirstOnly);
@@ -77,10 +78,11 @@ public:
 
     void read_sequence_rules(const TTable& format_row)
     {
-        start_ = {column_rule(format_row, sc::kStartofTool), column_rule(format_row, sc::kStartContains),
-                  column_rule(format_row, sc::kStartNotContain)};
-        end_ = {column_rule(format_row, sc::kEndofTool), column_rule(format_row, sc::kEndContains),
-                column_rule(format_row, sc::kEndNotContain)};
+        const NcEncoding e = text_.encoding();
+        start_ = {column_rule(format_row, sc::kStartofTool, e), column_rule(format_row, sc::kStartContains, e),
+                  column_rule(format_row, sc::kStartNotContain, e)};
+        end_ = {column_rule(format_row, sc::kEndofTool, e), column_rule(format_row, sc::kEndContains, e),
+                column_rule(format_row, sc::kEndNotContain, e)};
         start_filter_ = start_.filter(freq_);
         end_filter_ = end_.filter(freq_);
     }
@@ -91,7 +93,7 @@ public:
         settings.filter_format(format);
         settings.first();
         for (; !settings.eof() && records_.size() < size_t(kToolItemCount); settings.next()) {
-            records_.push_back(read_search_record(settings));
+            records_.push_back(read_search_record(settings, text_.encoding()));
             scans_.emplace_back(records_.back(), freq_);
         }
     }
@@ -108,8 +110,12 @@ public:
                 if (ended)
                     break;
                 const qsizetype at = next_candidate(pos);
-                if (at >= bytes_.size())
+                if (at >= bytes_.size()) {
+                    // No later line can end the sequence: it runs to the end of the text, and
+                    // no new sequence starts inside it.
+                    pos = bytes_.size();
                     break;
+                }
                 line = text_.line_at(pos, at);
             }
             if (values_.took_value)
@@ -184,15 +190,16 @@ private:
         const ToolItemScan& s = scans_[k];
         const search_record& r = records_[k];
         if (s.pattern) {
-            scratch_ = pattern_value(line, s.pattern_text);
+            scratch_ = pattern_value(line, s.pattern_text, s.encoding);
             value = scratch_;
             return true;
         }
         const Standing b = s.begin.in(line);
         if (!b.found())
             return false;
-        if (s.end.empty() && b.size == 1) {
-            scratch_ = get_address_string(line[b.pos], line);
+        const QByteArrayView found = line.sliced(b.pos, b.size);
+        if (s.end.empty() && nc_char_count(found, s.encoding) == 1) {
+            scratch_ = get_address_string(found, line);
             value = scratch_;
             return true;
         }
@@ -206,8 +213,8 @@ private:
         if (!item_passes(k, line) || !cut(k, line, value))
             return;
         if (is_picture_line(line)) {
-            const QString path = picture_value(from_nc_bytes(value), picture_folder_, true);
-            scratch_ = path.toUtf8();
+            const QString path = picture_value(from_nc_bytes(value, text_.encoding()), picture_folder_, true);
+            scratch_ = to_nc_bytes(path, text_.encoding());
             value = scratch_;
         }
         if (value.isEmpty())
@@ -239,7 +246,7 @@ private:
             for (qsizetype i = 0; i < value.size(); ++i)
                 fold_[i] = (value[i] >= 'A' && value[i] <= 'Z') ? char(value[i] - 'A' + 'a') : value[i];
         } else {
-            fold_ = from_nc_bytes(value).toCaseFolded().toUtf8();
+            fold_ = from_nc_bytes(value, text_.encoding()).toCaseFolded().toUtf8();
         }
         QSet<QByteArray>& taken = values_.taken[k];
         if (taken.contains(fold_))
@@ -255,10 +262,10 @@ private:
             const search_record& r = records_[k];
             if (r.report_field.isEmpty())
                 continue;
-            const QString value = decode_values(values_.extract[k]);
+            const QString value = decode_values(values_.extract[k], text_.encoding());
             table_.set_value(r.report_field, value);
             if (r.use_data_link)
-                copy_data_link(table_, r.data_link_dsn, r.data_link_sql, value.trimmed());
+                copy_data_link(table_, r.report_field, r.data_link_dsn, r.data_link_sql, value.trimmed());
         }
     }
 

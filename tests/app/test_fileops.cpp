@@ -3,6 +3,7 @@
 
 #include "app/MyAppData.h"
 #include "app/MyFileOpsFMX.h"
+#include "support/TestSupport.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -35,11 +36,11 @@ private:
 // Stands in for the system's opener.
 class OpenerRecorder {
 public:
-    OpenerRecorder()
+    explicit OpenerRecorder(bool opens = true)
     {
-        previous_ = set_url_opener([this](const QUrl& url) {
+        previous_ = set_url_opener([this, opens](const QUrl& url) {
             urls.append(url);
-            return true;
+            return opens;
         });
     }
     ~OpenerRecorder() { set_url_opener(previous_); }
@@ -70,6 +71,7 @@ private slots:
     void relative_name_opens_from_current_folder();
     void web_address_opens_as_address();
     void empty_name_opens_nothing();
+    void manual_without_a_viewer_is_named_in_a_message();
     void web_help_address_data();
     void web_help_address();
     void show_help_file_opens_help_page();
@@ -266,6 +268,23 @@ void TestFileOps::web_address_opens_as_address()
     QCOMPARE(opener.urls[0].scheme(), QStringLiteral("https"));
     QCOMPARE(opener.urls[0].host(), QStringLiteral("www.example.com"));
     QCOMPARE(opener.urls[0].path(), QStringLiteral("/help/a b.htm"));
+}
+
+// No program to show a PDF (the opener refuses): the user learns which file the manual is.
+void TestFileOps::manual_without_a_viewer_is_named_in_a_message()
+{
+    test::RecordingMessenger messages;
+    const QString manual = QStringLiteral("/home/shop/Documents/Qurlex/Qurlex.pdf");
+    {
+        OpenerRecorder opener(false);
+        RunFile(manual);
+        QCOMPARE(opener.urls.size(), 1);
+    }
+    QCOMPARE(messages.texts(), QStringList{QStringLiteral("Cannot Open Help")});
+    QVERIFY(messages.messages[0].detail.endsWith(QStringLiteral("\r\n") + manual));
+    OpenerRecorder opener;
+    RunFile(manual);
+    QCOMPARE(messages.messages.size(), 1);  // opened: nothing to say
 }
 
 void TestFileOps::empty_name_opens_nothing()

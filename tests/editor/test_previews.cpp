@@ -468,6 +468,8 @@ private slots:
         QTest::newRow("end text inside the value's start") << "D1 M" << "" << "" << "M" << false << false << t1
                                                            << "66644446";
         QTest::newRow("M address end text") << "T1" << "" << "" << "^M6" << false << false << t1 << "44111146";
+        QTest::newRow("quoted start and end texts cut inside their quotes, as a run does")
+            << "'T1 '" << "" << "" << "' M'" << false << false << t1 << "44411446";
     }
     void tool_items()
     {
@@ -582,6 +584,12 @@ private slots:
             << true << QStringList{"", "M", "", ""} << false << false << QStringList{"T1 M6"} << QStringList{"00000"};
         QTest::newRow("address start rule") << false << QStringList{"^T1", "M", "", ""} << true << false
                                             << QStringList{"N5 T01 M6"} << QStringList{"000011140"};
+        QTest::newRow("quoted bracket end text cuts at the bracket, as a run does")
+            << false << QStringList{"(", "')'", "", ""} << false << false << QStringList{"(AB) X"}
+            << QStringList{"411400"};
+        QTest::newRow("quoted blank end text cuts at the blank") << true << QStringList{"T", "' '", "", ""} << false
+                                                                << false << QStringList{"T12 M6"}
+                                                                << QStringList{"411400"};
         QTest::newRow("end text inside the start text") << false << QStringList{"T1 D", "D", "", ""} << false
                                                         << false << t1 << QStringList{"44440000"};
     }
@@ -602,6 +610,28 @@ private slots:
         else
             rig.items.highlight_editor_single();
         QCOMPARE(rig.codes(), codes);
+    }
+
+    // A Latin-1 and a UTF-8 test file: the memo shows the same characters, and a rule typed with
+    // a non-ASCII character colours them in both, one code per byte of the file.
+    void memo_and_preview_read_latin1_and_utf8_alike_data()
+    {
+        QTest::addColumn<bool>("latin1");
+        QTest::addColumn<QString>("codes");
+        QTest::newRow("Latin-1 file") << true << "000000000000000411400";
+        QTest::newRow("UTF-8 file") << false << "00000000000000004411400";
+    }
+    void memo_and_preview_read_latin1_and_utf8_alike()
+    {
+        QFETCH(bool, latin1);
+        const QString line = QString::fromUtf8("T1 (PLANFR\u00c4SER \u00d863) X");
+        PreviewRig rig;
+        rig.memo.load_bytes((latin1 ? line.toLatin1() : line.toUtf8()) + "\n");
+        rig.layer.InitHighLightArray();
+        QCOMPARE(rig.memo.text(0).trimmed(), line);
+        rig.inputs.single = rule_item(QString::fromUtf8("\u00d8"), false, {}, {}, QStringLiteral(")"), false);
+        rig.items.highlight_editor_single();
+        QTEST(rig.codes().value(0), "codes");
     }
 
     void contains_eol_looks_for_text_alternatives_only_data()

@@ -2,8 +2,10 @@
 // reached through a file DSN written here.
 
 #include "extraction/DataLink.h"
+#include "store/QurLexTypes.h"
 #include "support/TestSupport.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlDatabase>
@@ -132,8 +134,14 @@ private slots:
             << "WHERE n = '{NAME}' AND x = 1" << v << "WHERE n = ? AND x = 1" << v << Binding::Text;
         QTest::newRow("quoted number stays text")
             << "WHERE n = '{T}'" << "12" << "WHERE n = ?" << "12" << Binding::Text;
-        QTest::newRow("quote on one side only stays in the text")
-            << "WHERE n = '{T} '" << v << "WHERE n = '? '" << v << Binding::Text;
+        QTest::newRow("placeholder inside a longer literal binds the whole literal")
+            << "WHERE n = '{T} '" << v << "WHERE n = ?" << "T12 " << Binding::Text;
+        QTest::newRow("LIKE pattern around the placeholder is bound with the value in it")
+            << "WHERE n LIKE '%{T}%' AND x = 1" << v << "WHERE n LIKE ? AND x = 1" << "%T12%" << Binding::Text;
+        QTest::newRow("doubled quote in the literal is one quote in the bound text")
+            << "WHERE n = 'O''{T}'" << v << "WHERE n = ?" << "O'T12" << Binding::Text;
+        QTest::newRow("literal before the placeholder is not its literal")
+            << "WHERE n = 'a' AND m = {T}" << "12" << "WHERE n = 'a' AND m = ?" << "12" << Binding::Number;
         QTest::newRow("placeholder at the very start") << "{T}'" << v << "?'" << v << Binding::Text;
         QTest::newRow("whole number in numeric place is bound as a number")
             << "WHERE a = {T}" << "12" << "WHERE a = ?" << "12" << Binding::Number;
@@ -202,6 +210,9 @@ private slots:
         QTest::newRow("text in numeric place matches nothing")
             << "SELECT Name FROM tools WHERE ToolNo = {T}" << "T13"
             << "SELECT Name FROM tools WHERE ToolNo = 'T13'" << 0;
+        QTest::newRow("placeholder inside a LIKE pattern")
+            << "SELECT ToolNo FROM tools WHERE Name LIKE '%{T}%'" << "6.8"
+            << "SELECT ToolNo FROM tools WHERE Name LIKE '%6.8%'" << 1;
         QTest::newRow("second brace pair stays literal text")
             << "SELECT Name FROM tools WHERE ToolNo = {T} AND Name <> '{x}'" << "12"
             << "SELECT Name FROM tools WHERE ToolNo = 12 AND Name <> '{x}'" << 1;
@@ -241,6 +252,8 @@ private slots:
         QTest::newRow("always-true condition in a numeric place") << by_number << "12 OR 1=1" << 0;
         QTest::newRow("second statement in a numeric place") << by_number << "12; DELETE FROM tools" << 0;
         QTest::newRow("parameter marker and braces as a value") << by_text << "? {D} ?" << 0;
+        QTest::newRow("statement in a LIKE pattern")
+            << "SELECT ToolNo FROM tools WHERE Name LIKE '%{T}%'" << "'; DELETE FROM tools; --" << 0;
     }
     void hostile_value_never_changes_the_query()
     {
@@ -265,24 +278,87 @@ private slots:
         QVERIFY(datalink_result().column_names.isEmpty());  // the previous run's columns are gone
     }
 
-    void bare_dsn_name_is_looked_for_in_the_root_folder()
+    void bare_dsn_name_is_looked_for_in_the_data_folder()
     {
         test::RecordingMessenger messages;
-        const QString name = QStringLiteral("qurlex-test-%1.dsn").arg(QUuid::createUuid().toString(QUuid::Id128));
+        const QString saved = user_data_path;
+        user_data_path = QFileInfo(db_->dsn()).absolutePath() + QLatin1Char('/');
         const datalink_query query = substitute_sql(QStringLiteral("SELECT Name FROM tools WHERE ToolNo = {T}"),
                                                     QStringLiteral("14"));
-        QCOMPARE(execute_datalink_sql(name, query), -1);
-        QCOMPARE(messages.texts(), QStringList{QStringLiteral("File Not Found")});
-        QCOMPARE(messages.messages.at(0).detail, QLatin1Char('/') + name);
-
-        QFile dsn(QLatin1Char('/') + name);
-        if (!QFile::copy(db_->dsn(), dsn.fileName()))
-            QSKIP("the root folder is not writable here");
-        const int rows = execute_datalink_sql(name, query);
-        dsn.remove();
+        const int rows = execute_datalink_sql(QStringLiteral("tools.dsn"), query);
+        const int missing = execute_datalink_sql(QStringLiteral("other.dsn"), query);
+        const QString folder = user_data_path;
+        user_data_path = saved;
         QCOMPARE(rows, 1);
-        QCOMPARE(datalink_result().value(QStringLiteral("name")), QStringLiteral("BALL 3"));
+        QCOMPARE(missing, -1);
+        QCOMPARE(messages.texts(), QStringList{QStringLiteral("File Not Found")});
+        QCOMPARE(messages.messages.at(0).detail, folder + QStringLiteral("other.dsn"));
+    }
+
+    // The path goes into the connection string in braces, so a folder name with ";", "=" or
+    // braces does not end or change it.
+    void dsn_file_in_a_folder_with_separators()
+    {
+        const QString folder = db_->path_of(QStringLiteral("a;b=c {x}"));
+        QVERIFY(QDir().mkpath(folder));
+        const QString dsn = folder + QStringLiteral("/tools.dsn");
+        QVERIFY(QFile::copy(db_->dsn(), dsn));
+        QCOMPARE(execute_datalink_sql(dsn, substitute_sql(QStringLiteral("SELECT Name FROM tools"), QString())), 3);
+    }
+
+    void missing_dsn_file_is_told_once_per_run()
+    {
+        test::RecordingMessenger messages;
+        const QString missing = db_->path_of(QStringLiteral("nowhere.dsn"));
+        const datalink_query query = substitute_sql(QStringLiteral("SELECT 1"), QString());
+        begin_datalink_run();
+        QCOMPARE(execute_datalink_sql(missing, query), -1);
+        QCOMPARE(execute_datalink_sql(missing, query), -1);
         QCOMPARE(messages.messages.size(), 1);
+        begin_datalink_run();
+        QCOMPARE(execute_datalink_sql(missing, query), -1);
+        QCOMPARE(messages.messages.size(), 2);
+    }
+
+    // A data link only reads. What would write, or run a second statement, is refused before
+    // it reaches the data source, with a message naming the item; the tools stay.
+    void only_a_single_read_statement_runs_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<int>("rows");  // -1: refused
+        QTest::newRow("DELETE is refused") << "DELETE FROM tools WHERE ToolNo <> {T}" << -1;
+        QTest::newRow("UPDATE is refused") << "UPDATE tools SET Name = 'x' WHERE ToolNo = {T}" << -1;
+        QTest::newRow("two statements separated by ; are refused")
+            << "SELECT Name FROM tools WHERE ToolNo = {T}; DELETE FROM tools" << -1;
+        QTest::newRow("WITH before a DELETE is refused")
+            << "WITH t AS (SELECT 1) DELETE FROM tools WHERE ToolNo = {T}" << -1;
+        QTest::newRow("SELECT INTO is refused") << "SELECT * INTO copy FROM tools WHERE ToolNo = {T}" << -1;
+        QTest::newRow("DROP after a comment is refused") << "/* look up */ DROP TABLE tools" << -1;
+        QTest::newRow("ATTACH is refused") << "ATTACH DATABASE 'x.db' AS x" << -1;
+        QTest::newRow("unclosed comment is refused") << "SELECT Name FROM tools /* {T}" << -1;
+        QTest::newRow("SELECT runs") << "SELECT Name FROM tools WHERE ToolNo = {T}" << 1;
+        QTest::newRow("one closing ; is allowed") << "SELECT Name FROM tools WHERE ToolNo = {T};" << 1;
+        QTest::newRow("WITH ... SELECT runs")
+            << "WITH t AS (SELECT ToolNo, Name FROM tools) SELECT Name FROM t WHERE ToolNo = {T}" << 1;
+        QTest::newRow("writing words inside literals and quoted names are text")
+            << "SELECT Name AS \"Delete\" FROM tools WHERE Name <> 'DROP; DELETE' AND ToolNo = {T}" << 1;
+    }
+    void only_a_single_read_statement_runs()
+    {
+        QFETCH(QString, sql);
+        QFETCH(int, rows);
+        test::RecordingMessenger messages;
+        begin_datalink_run();
+        QCOMPARE(execute_datalink_sql(db_->dsn(), substitute_sql(sql, QStringLiteral("12")), QStringLiteral("TOOL")),
+                 rows);
+        if (rows < 0) {
+            QCOMPARE(messages.texts(), QStringList{QStringLiteral("Data Link Refused")});
+            QVERIFY2(messages.messages.at(0).detail.startsWith(QStringLiteral("Item \"TOOL\": ")),
+                     qPrintable(messages.messages.at(0).detail));
+        } else {
+            QVERIFY(messages.messages.isEmpty());
+        }
+        QCOMPARE(tool_rows(), 3);
     }
 
     void query_without_rows_gives_zero_and_its_columns()
@@ -301,7 +377,7 @@ private slots:
         QTest::addColumn<QString>("sql");
 
         const QString ok_sql = QStringLiteral("SELECT Name FROM tools WHERE ToolNo = {T}");
-        QTest::newRow("bad SQL") << QString() << QString() << QString() << "SELEC Name FROM tools WHERE {T}";
+        QTest::newRow("bad SQL") << QString() << QString() << QString() << "SELECT Name FRM tools WHERE {T}";
         QTest::newRow("missing table") << QString() << QString() << QString() << "SELECT * FROM drills WHERE n = {T}";
         QTest::newRow("empty SQL") << QString() << QString() << QString() << QString();
         QTest::newRow("DSN naming a missing driver") << "nodriver.dsn" << "NoSuchDriver" << QString() << ok_sql;

@@ -104,10 +104,14 @@ private slots:
     void unique_values_start_afresh_in_each_sequence();
     void tool_sequences_data();
     void tool_sequences();
+    void sequence_end_lines_data();
+    void sequence_end_lines();
     void only_the_first_16_tool_rows_take_part();
     void tables_without_items_stay_closed_and_empty();
     void nc_file_fields_name_the_file();
     void bare_nc_file_name_is_read_from_the_data_folder();
+    void rules_find_characters_in_latin1_and_utf8_programs_data();
+    void rules_find_characters_in_latin1_and_utf8_programs();
     void odd_bytes_data();
     void odd_bytes();
     void ten_megabyte_line_without_line_end();
@@ -148,6 +152,10 @@ void TestPasses::single_item_value_data()
     row("no matching line leaves the field empty", "Q", "", false, false, "T1\n", "");
     row("matching is case-sensitive", "t", "", false, false, "T5\nt6\n", "6");
     row("CR LF line ends are not part of the value", "O", "", false, false, "O1001\r\nO2\r\n", "1001");
+    row("quoted end text cuts at the bracket inside the quotes", "(", "')'", false, false, "(DRILL) X\n", "DRILL");
+    row("quoted blank end text cuts at the blank", "T", "' '", false, false, "T12 M6\n", "12");
+    row("quoted end text kept with include is the text inside the quotes", "(", "')'", true, true,
+        "(DRILL) X\n", "(DRILL)");
     row("picture line gets the default folder", "(PIC ", ")", false, false, "(PIC tool5.png)\n",
         "/pics/tool5.png");
     row("single picture value gets no extension", "(PIC ", ")", false, false, "(PIC pic7)\n", "/pics/pic7");
@@ -204,6 +212,9 @@ void TestPasses::list_item_value_data()
     row("lines passing only through a later start alternative add nothing", "(;T", ")", "(A)\nT5\n(B)",
         joined({"A", "B"}));
     row("empty lines of the program are never values", "", "", "\n\n", "");
+    row("quoted start and end texts cut at the texts inside the quotes", "'( '", "' )'", "( A )\n(B)\n( C )\n",
+        joined({"A", "C"}));
+    row("quoted blank end text cuts at the blank", "T", "' '", "T1 M6\nT22 M6\n", joined({"1", "22"}));
 }
 
 void TestPasses::list_item_value()
@@ -258,6 +269,9 @@ void TestPasses::tool_item_value_data()
     row("only the first start alternative is used", "X9;T", "", false, false, "T5", {});
     row("pattern of only @ and & takes nothing", "@@&", "", false, false, "T12", {});
     row("quoted start cuts after the text inside the quotes", "' T'", "", false, false, "N1 T5 X", {"5 X"});
+    row("quoted end text cuts at the bracket inside the quotes", "(", "')'", false, false, "T1 (DRILL) X",
+        {"DRILL"});
+    row("quoted blank end text cuts at the blank", "T", "' '", true, false, "T12 M6", {"T12"});
     row("address start that does not stand in the line takes nothing", "^T5", "", false, false, "T5", {});
     row("contains and not-contain choose the line", "(", ")", false, false, "(SPOT DRILL)\n(DRILL 5)\n(MILL)",
         {"DRILL 5"}, "DRILL", "SPOT");
@@ -377,6 +391,37 @@ void TestPasses::tool_sequences()
     QTEST(PassFixture::column(tools(), QStringLiteral("VAL")), "records");
 }
 
+// A sequence runs until a line passes the end test or the program ends; with an item that takes
+// only its first value, nothing but the sequence rules decides how many records there are.
+void TestPasses::sequence_end_lines_data()
+{
+    QTest::addColumn<QByteArray>("nc");
+    QTest::addColumn<QStringList>("records");
+    QTest::newRow("no end line: one sequence runs to the end of the program")
+        << QByteArray("T1 M6\nT2 M6\n") << QStringList{"1"};
+    QTest::newRow("end line on the last line: one sequence")
+        << QByteArray("T1 M6\nT2 M6\nM30\n") << QStringList{"1"};
+    QTest::newRow("end line missing only for the last sequence: it runs to the end")
+        << QByteArray("T1 M6\nM30\nT2 M6\nT3 M6\nT4 M6") << QStringList{"1", "2"};
+    QTest::newRow("every sequence ended: one record each")
+        << QByteArray("T1 M6\nM30\nT2 M6\nM30\n") << QStringList{"1", "2"};
+}
+
+void TestPasses::sequence_end_lines()
+{
+    QFETCH(QByteArray, nc);
+    SequenceRules sequence;
+    sequence.start = QStringLiteral("M6");
+    sequence.end = QStringLiteral("M30");
+    f->add_format(sequence);
+    ItemRow row = value_item(QStringLiteral("T"), {}, {}, {}, false, false);
+    row.first_only = true;
+    f->add_item(ItemKind::Tool, row);
+    f->load();
+    QVERIFY(f->run_text(nc));
+    QTEST(PassFixture::column(tools(), QStringLiteral("VAL")), "records");
+}
+
 void TestPasses::only_the_first_16_tool_rows_take_part()
 {
     SequenceRules rules;
@@ -444,6 +489,53 @@ void TestPasses::bare_nc_file_name_is_read_from_the_data_folder()
 
 // ---- Odd programs ----------------------------------------------------------------------------
 
+// The same program saved as Latin-1 and as UTF-8: rules typed with non-ASCII characters find
+// them in both, counted in characters, and the values read back as the memo shows them.
+void TestPasses::rules_find_characters_in_latin1_and_utf8_programs_data()
+{
+    QTest::addColumn<bool>("latin1");
+    QTest::newRow("Latin-1 program") << true;
+    QTest::newRow("UTF-8 program") << false;
+}
+
+void TestPasses::rules_find_characters_in_latin1_and_utf8_programs()
+{
+    QFETCH(bool, latin1);
+    const QString program = QString::fromUtf8("%\n(\u00dcBERSICHT \u00d850)\n(WERKZEUGWECHSEL \u00dcBERSPRINGEN)\n"
+                                              "T1 M6 (PLANFR\u00c4SER \u00d863)\nM5\n"
+                                              "T2 M6 (BOHRER \u00d88.5)\nM5\n");
+    SequenceRules rules;
+    rules.start = QStringLiteral("M6");
+    rules.end = QStringLiteral("M5");
+    f->add_format(rules);
+    ItemRow comments = value_item(QStringLiteral("("), {}, QString::fromUtf8("(WERKZEUGWECHSEL \u00dcBERSPRINGEN)"),
+                                  QStringLiteral(")"), false, false);
+    f->add_item(ItemKind::List, comments);
+    ItemRow diameter = value_item(QString::fromUtf8("\u00d8"), {}, {}, QStringLiteral(")"), false, false);
+    diameter.name = QStringLiteral("DIA");
+    f->add_item(ItemKind::Single, diameter);
+    ItemRow tool_dia = value_item(QString::fromUtf8("\u00d8"), QStringLiteral("T"), {}, {}, false, false);
+    tool_dia.name = QStringLiteral("DIA");
+    f->add_item(ItemKind::Tool, tool_dia);
+    ItemRow pattern = value_item(QString::fromUtf8("\u00d8@@"), {}, {}, {}, false, false);
+    pattern.name = QStringLiteral("PAT");
+    pattern.slot = 2;
+    f->add_item(ItemKind::Tool, pattern);
+    ItemRow address = value_item(QStringLiteral("T"), QString::fromUtf8("^\u00d88.5"), {}, {}, false, false);
+    address.name = QStringLiteral("SMALL");
+    address.slot = 3;
+    f->add_item(ItemKind::Tool, address);
+    f->load();
+    QVERIFY(f->run_text(latin1 ? program.toLatin1() : program.toUtf8()));
+    QCOMPARE(lists().value(QStringLiteral("VAL")),
+             joined({QString::fromUtf8("\u00dcBERSICHT \u00d850"), QString::fromUtf8("PLANFR\u00c4SER \u00d863"),
+                     QString::fromUtf8("BOHRER \u00d88.5")}));
+    QCOMPARE(singles().value(QStringLiteral("DIA")), QStringLiteral("50"));
+    QCOMPARE(PassFixture::column(tools(), QStringLiteral("DIA")), QStringList({"63", "8.5"}));
+    QCOMPARE(PassFixture::column(tools(), QStringLiteral("PAT")), QStringList({"63", "8."}));
+    QCOMPARE(PassFixture::column(tools(), QStringLiteral("SMALL")), QStringList({"", "2"}));
+}
+
 void TestPasses::odd_bytes_data()
 {
     QTest::addColumn<QByteArray>("nc");
@@ -454,9 +546,12 @@ void TestPasses::odd_bytes_data()
     QTest::newRow("NUL bytes stay in the values")
         << QByteArray(with_nul, sizeof with_nul - 1) << QString::fromLatin1("DE\0SC", 5)
         << QString::fromLatin1("DE\0SC", 5) << QStringList{"1"};
-    QTest::newRow("invalid UTF-8 reads as Latin-1, each value by itself")
+    QTest::newRow("a text that is not UTF-8 reads as Latin-1 throughout, as the memo shows it")
         << QByteArray("T2 M6\n(Fr\xE4ser)\n(Fr\xC3\xA4ser)\nM5\n") << QStringLiteral("Fräser")
-        << joined({"Fräser", "Fräser"}) << QStringList{"2"};
+        << joined({"Fräser", QString::fromUtf8("Fr\xC3\x83\xC2\xA4ser")}) << QStringList{"2"};
+    QTest::newRow("a UTF-8 text reads as UTF-8")
+        << QByteArray("T2 M6\n(Fr\xC3\xA4ser)\nM5\n") << QStringLiteral("Fräser") << QStringLiteral("Fräser")
+        << QStringList{"2"};
     QTest::newRow("CR alone ends no line") << QByteArray("T3 M6\r(A)\r(B)\rM5\r") << QStringLiteral("A")
                                            << QStringLiteral("A") << QStringList{"3"};
     QTest::newRow("CR inside a line is dropped") << QByteArray("T4 M6\r\n(A\rB)\r\nM5\r\n") << QStringLiteral("AB")

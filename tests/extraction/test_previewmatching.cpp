@@ -46,7 +46,8 @@ private slots:
         QTest::newRow("address with expression") << "^H2*3" << QStringList{"A:H6"};
         QTest::newRow("address among texts") << "X;^T12;M6" << QStringList{"T:X", "A:T12", "T:M6"};
         QTest::newRow("lone apostrophe later is ;") << "X;'" << QStringList{"T:X", "T:;"};
-        QTest::newRow("quotes are kept") << "'M6'" << QStringList{"T:'M6'"};
+        QTest::newRow("enclosing quotes are removed as a run removes them") << "'M6'" << QStringList{"T:M6"};
+        QTest::newRow("quoted blank is a blank") << "X;' '" << QStringList{"T:X", "T: "};
         QTest::newRow("no 30 character limit")
             << "ABCDEFGHIJABCDEFGHIJABCDEFGHIJK" << QStringList{"T:ABCDEFGHIJABCDEFGHIJABCDEFGHIJK"};
     }
@@ -97,7 +98,9 @@ private slots:
         QTest::newRow("empty rule matches nothing") << "" << QByteArray("T1") << -1 << -7;
         QTest::newRow("blank rule matches nothing") << "  " << QByteArray("T1 M6") << -1 << -7;
         QTest::newRow("unreadable numbers compare equal") << "^TX" << QByteArray("TOOL") << 1 << 0;
-        QTest::newRow("quotes searched as written") << "'M6'" << QByteArray("M6") << -1 << -7;
+        QTest::newRow("quoted text is searched inside its quotes") << "'M6'" << QByteArray("G0 M6") << 3 << 2;
+        QTest::newRow("quoted bracket") << "')'" << QByteArray("(DRILL) X") << 6 << 1;
+        QTest::newRow("quoted blank, trimmed alone, still a blank") << "' '" << QByteArray("T1 M6") << 2 << 1;
         QTest::newRow("untrimmed second alternative") << "X; M6" << QByteArray("G0 M6") << 2 << 3;
         QTest::newRow("G word never matches an M alternative") << "^G0;^M3" << QByteArray("G3 X1") << -1 << -7;
         QTest::newRow("G word matches another G alternative") << "^G0;^G3" << QByteArray("G3 X1") << 0 << 2;
@@ -136,6 +139,39 @@ private slots:
         qsizetype got_len = -7;
         QCOMPARE(int(pos_multi_gcode_value(occurrence, items, 'M', got_len, QByteArrayView("G0 M3 M6"))), pos);
         QCOMPARE(int(got_len), len);
+    }
+
+    // The memo's text in either reading: an address rule with a non-ASCII letter compares the
+    // number after that letter, and "^" with one non-ASCII letter is two characters, so text.
+    void address_letters_count_as_characters_data()
+    {
+        QTest::addColumn<bool>("latin1");
+        QTest::addColumn<QString>("rule");
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<bool>("found");
+        for (const bool latin1 : {true, false}) {
+            const char* reading = latin1 ? "Latin-1" : "UTF-8";
+            QTest::addRow("%s: other number after the letter", reading)
+                << latin1 << QString::fromUtf8("^\u00d85") << QString::fromUtf8("X \u00d87") << false;
+            QTest::addRow("%s: same number after the letter", reading)
+                << latin1 << QString::fromUtf8("^\u00d85") << QString::fromUtf8("X \u00d85.0") << true;
+            QTest::addRow("%s: two characters are text", reading)
+                << latin1 << QString::fromUtf8("^\u00d8") << QString::fromUtf8("A^\u00d8") << true;
+        }
+    }
+    void address_letters_count_as_characters()
+    {
+        QFETCH(bool, latin1);
+        QFETCH(QString, rule);
+        QFETCH(QString, line);
+        const NcEncoding encoding = latin1 ? NcEncoding::latin1 : NcEncoding::utf8;
+        const NcEncoding saved = memo_encoding;
+        memo_encoding = encoding;
+        value_list_type items;
+        set_values(items, rule);
+        memo_encoding = saved;
+        qsizetype len = 0;
+        QTEST(pos_item(items, to_nc_bytes(line, encoding), len) >= 0, "found");
     }
 
     void rule_text_is_matched_as_nc_bytes()

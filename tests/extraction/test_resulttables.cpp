@@ -137,7 +137,7 @@ private slots:
             << QString() << QStringLiteral("SELECT Nope FROM nowhere WHERE a = {T}") << QStringList();
         QTest::newRow("missing DSN file is named in the message")
             << QStringLiteral("/no/such/folder/x.dsn") << link_sql << QStringList{"File Not Found"};
-        QTest::newRow("bare DSN name is looked for in the root folder")
+        QTest::newRow("bare DSN name is looked for in the data folder")
             << QStringLiteral("qurlex-no-such.dsn") << link_sql << QStringList{"File Not Found"};
         QTest::newRow("DSN without SQL is no link") << QString() << QString() << QStringList();
     }
@@ -152,7 +152,7 @@ private slots:
         QCOMPARE(layout(singles()).size(), 4);
         QTEST(f->messages.texts(), "messages");
         if (!f->messages.messages.isEmpty())
-            QCOMPARE(f->messages.messages[0].detail, dsn.startsWith(QLatin1Char('/')) ? dsn : QLatin1Char('/') + dsn);
+            QCOMPARE(f->messages.messages[0].detail, dsn.startsWith(QLatin1Char('/')) ? dsn : user_data_path + dsn);
     }
 
     void duplicate_single_field_ends_the_rebuild()
@@ -227,7 +227,47 @@ private slots:
         QVERIFY(print_sheet(f->main.file_name));
         QCOMPARE(PassFixture::column(tools(), QStringLiteral("TOOL")), QStringList({"12", "13"}));
         QCOMPARE(PassFixture::column(tools(), QStringLiteral("Name")), QStringList({"", ""}));
+        QCOMPARE(f->messages.texts(), QStringList({"File Not Found"}));
+    }
+
+    // A missing DSN file is told once per run, not once per linked value and once more for the
+    // fields; the next run tells it again.
+    void missing_dsn_file_is_told_once_per_run()
+    {
+        f->exec(QStringLiteral("UPDATE FormatSettings SET StartofTool = 'M6'"));
+        f->add_item(ItemKind::Single, linked(QStringLiteral("PROG"), 1, QStringLiteral("/no/such/x.dsn"), link_sql));
+        f->add_item(ItemKind::Tool, linked(QStringLiteral("TOOL"), 1, QStringLiteral("/no/such/x.dsn"), link_sql));
+        f->add_item(ItemKind::Tool, linked(QStringLiteral("OTHER"), 2, QStringLiteral("/no/such/y.dsn"), link_sql));
+        f->load();
+        QVERIFY(f->run_text("O12\nT1 M6\nT2 M6\nT3 M6\nT4 M6\n"));
+        QCOMPARE(PassFixture::column(tools(), QStringLiteral("TOOL")), QStringList({"1", "2", "3", "4"}));
         QCOMPARE(f->messages.texts(), QStringList({"File Not Found", "File Not Found"}));
+        QCOMPARE(f->messages.messages[0].detail, QStringLiteral("/no/such/x.dsn"));
+        QCOMPARE(f->messages.messages[1].detail, QStringLiteral("/no/such/y.dsn"));
+        QVERIFY(f->run_text("T5 M6\n"));
+        QCOMPARE(f->messages.messages.size(), 4);
+    }
+
+    // A link that would write is refused with a message naming its item, once per run; the
+    // item keeps its own value.
+    void writing_link_is_refused_naming_its_item()
+    {
+        require_driver();
+        f->exec(QStringLiteral("UPDATE FormatSettings SET StartofTool = 'M6'"));
+        f->add_item(ItemKind::Tool, linked(QStringLiteral("TOOL"), 1, links->dsn(),
+                                           QStringLiteral("DELETE FROM tools WHERE ToolNo <> {T}")));
+        f->load();
+        QVERIFY(f->run_text("T12 M6\nT13 M6\n"));
+        QCOMPARE(PassFixture::column(tools(), QStringLiteral("TOOL")), QStringList({"12", "13"}));
+        QCOMPARE(f->messages.texts(), QStringList({"Data Link Refused"}));
+        QVERIFY2(f->messages.messages[0].detail.startsWith(QStringLiteral("Item \"TOOL\"")),
+                 qPrintable(f->messages.messages[0].detail));
+        // Nothing was deleted: the lookup still finds both tools.
+        f->exec(QStringLiteral("DELETE FROM ToolSettings"));
+        f->add_item(ItemKind::Tool, linked(QStringLiteral("TOOL"), 1, links->dsn(), link_sql));
+        f->load();
+        QVERIFY(f->run_text("T12 M6\nT13 M6\n"));
+        QCOMPARE(PassFixture::column(tools(), QStringLiteral("Name")), QStringList({"FLAT 12", "DRILL 6.8"}));
     }
 };
 

@@ -45,6 +45,9 @@ private slots:
     void find_matches();
     void find_result_stays_inside_the_line();
     void rule_texts_from_the_database_match_utf8_lines();
+    void rule_lengths_count_characters_data();
+    void rule_lengths_count_characters();
+    void pattern_value_takes_characters();
     void get_value_reads_data();
     void get_value_reads();
     void get_address_string_reads_data();
@@ -219,6 +222,56 @@ void TestRuleText::rule_texts_from_the_database_match_utf8_lines()
     search_string_type items;
     make_string_array(QString::fromUtf8("(\u00d8"), items);
     QCOMPARE(find(items, QByteArray("T1 (\xc3\x98" "6 MILL)")), qsizetype(4));
+}
+
+// A rule's lengths are those of the text as typed, in characters, whichever encoding the NC
+// text has; the NC line is given here as characters and turned into that encoding's bytes.
+void TestRuleText::rule_lengths_count_characters_data()
+{
+    QTest::addColumn<QString>("rule");
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<int>("sign");  // of find: 0 no condition, -1 no match, 1 a match
+    const QString skip = QString::fromUtf8("(WERKZEUGWECHSEL \u00dcBERSPRINGEN)");
+    QTest::newRow("30 characters with an umlaut are a condition that matches") << skip << skip << 1;
+    QTest::newRow("30 characters with an umlaut are a condition that fails") << skip << "(T1 FRAESER)" << -1;
+    QTest::newRow("31 characters with an umlaut are no condition") << skip + "X" << "(T1 FRAESER)" << 0;
+    QTest::newRow("two characters with @ are plain text, not a pattern")
+        << QString::fromUtf8("\u00c4@") << QString::fromUtf8("\u00c45") << -1;
+    QTest::newRow("two characters with @ match as written")
+        << QString::fromUtf8("\u00c4@") << QString::fromUtf8("X \u00c4@") << 1;
+    QTest::newRow("address with a non-ASCII letter compares its number")
+        << QString::fromUtf8("^\u00d85") << QString::fromUtf8("\u00d87") << -1;
+    QTest::newRow("address with a non-ASCII letter matches its number")
+        << QString::fromUtf8("^\u00d85") << QString::fromUtf8("T1 \u00d85.0") << 1;
+    QTest::newRow("character outside Latin-1 matches only where the text can hold it")
+        << QString::fromUtf8("\u20ac") << QString::fromUtf8("\u20ac") << 1;
+}
+
+void TestRuleText::rule_lengths_count_characters()
+{
+    QFETCH(QString, rule);
+    QFETCH(QString, line);
+    QFETCH(int, sign);
+    for (const NcEncoding encoding : {NcEncoding::utf8, NcEncoding::latin1}) {
+        const bool held = encoding == NcEncoding::utf8 || line == QString::fromLatin1(line.toLatin1());
+        search_string_type items;
+        make_string_array(QStringView(rule), items, encoding);
+        const qsizetype r = find(items, to_nc_bytes(line, encoding));
+        const int expected = held ? sign : -1;
+        QVERIFY2((r > 0 ? 1 : r < 0 ? -1 : 0) == expected,
+                 qPrintable(QStringLiteral("%1 in %2: %3").arg(rule, encoding == NcEncoding::utf8 ? "UTF-8" : "Latin-1")
+                                .arg(r)));
+    }
+}
+
+void TestRuleText::pattern_value_takes_characters()
+{
+    const QString line = QString::fromUtf8("N1 \u00d8\u00c412 X");
+    const QString pattern = QString::fromUtf8("\u00d8@@@");
+    for (const NcEncoding encoding : {NcEncoding::utf8, NcEncoding::latin1})
+        QCOMPARE(from_nc_bytes(pattern_value(to_nc_bytes(line, encoding), to_nc_bytes(pattern, encoding), encoding),
+                               encoding),
+                 QString::fromUtf8("\u00c412"));
 }
 
 // ---- Address values --------------------------------------------------------------------------

@@ -489,17 +489,18 @@ void TestReportOutput::print_to_missing_printer_fails_with_message()
 
 void TestReportOutput::print_reaches_default_cups_queue()
 {
-    const QString name = QPrinterInfo::defaultPrinterName();
-    if (QPrinterInfo::availablePrinterNames().isEmpty() || name.isEmpty())
-        QSKIP("No default printer: cupsd is not running (scripts/test starts one with a PDF queue when run as root)");
+    // Only the PDF queue of the test run, chosen by name: never the machine's default printer.
+    const QString name = qEnvironmentVariable("QURLEX_TEST_PRINTER");
+    if (name.isEmpty() || !QPrinterInfo::availablePrinterNames().contains(name))
+        QSKIP("No print queue of the test run (scripts/test makes one with a PDF printer when run as root)");
     if (!QPrinterInfo::printerInfo(name).makeAndModel().contains(QStringLiteral("PDF"), Qt::CaseInsensitive))
-        QSKIP("The default printer is not a PDF queue: not printing on paper");
+        QSKIP("The test run's queue is not a PDF queue: not printing on paper");
     const QStringList folders = cups_pdf_folders();
     const QSet<QString> before = pdf_files_in(folders);
     const FakePages pages = three_pages();
     QString error;
     const QString job = QStringLiteral("QurlexPrintTest%1").arg(QCoreApplication::applicationPid());
-    QVERIFY2(print_to_default_printer(pages, error, job), qPrintable(error));
+    QVERIFY2(print_to_printer(pages, name, error, job), qPrintable(error));
     QString printed;
     for (int waited = 0; waited < 100 && printed.isEmpty(); ++waited) {
         const QSet<QString> now = pdf_files_in(folders);
