@@ -35,6 +35,28 @@ bool overlaps_horizontally(const QRectF& a, const QRectF& b) {
     return a.left() < b.right() - epsilon && b.left() < a.right() - epsilon;
 }
 
+// How far each item moves down when the items above it grow by `growth`: an item follows every item
+// that lies wholly above it (with smWhenOverlapped only those beside it), so the distances of the
+// template stay. `rects` are the places before growing.
+QList<double> shifts_below(const QList<PreparedItem>& items, const QList<QRectF>& rects, const QList<double>& growth) {
+    QList<double> shift(items.size(), 0.0);
+    QList<int> order(items.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return rects[a].top() < rects[b].top(); });
+    for (int k = 0; k < order.size(); ++k) {
+        const int i = order[k];
+        const ShiftMode mode = items[i].object ? items[i].object->shift_mode : ShiftMode::DontShift;
+        if (mode == ShiftMode::DontShift) continue;
+        for (int m = 0; m < k; ++m) {
+            const int j = order[m];
+            if (rects[j].bottom() > rects[i].top() + epsilon) continue;
+            if (mode == ShiftMode::WhenOverlapped && !overlaps_horizontally(rects[i], rects[j])) continue;
+            shift[i] = std::max(shift[i], shift[j] + growth[j]);
+        }
+    }
+    return shift;
+}
+
 QString extra_value(const ReportObject& o, const QString& name) {
     for (const auto& a : o.extra)
         if (a.name.compare(name, Qt::CaseInsensitive) == 0) return a.value;
@@ -155,28 +177,16 @@ LaidOutBand ReportRun::layout_band(const ReportBand& band) {
         if (lay_out_object(o, band, item)) items.append(item);
     if (band.stretched && !items.isEmpty()) {
         // Grow memos to their text, then move down what lies below a grown object.
-        QList<double> growth, shift;
+        QList<double> growth;
+        QList<QRectF> rects;
         for (const PreparedItem& i : items) {
             const ReportObject& o = *i.object;
             const double needed = i.lines.height() + 2 * o.gap_y;
             const bool grows = i.kind == PreparedItem::Kind::Memo && o.stretch_mode == StretchMode::ActualHeight;
             growth.append(grows ? std::max(0.0, needed - i.rect.height()) : 0.0);
-            shift.append(0.0);
+            rects.append(i.rect);
         }
-        QList<int> order(items.size());
-        std::iota(order.begin(), order.end(), 0);
-        std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return items[a].rect.top() < items[b].rect.top(); });
-        for (int k = 0; k < order.size(); ++k) {
-            const int i = order[k];
-            const ShiftMode mode = items[i].object->shift_mode;
-            if (mode == ShiftMode::DontShift) continue;
-            for (int m = 0; m < k; ++m) {
-                const int j = order[m];
-                if (items[j].rect.bottom() > items[i].rect.top() + epsilon) continue;
-                if (mode == ShiftMode::WhenOverlapped && !overlaps_horizontally(items[i].rect, items[j].rect)) continue;
-                shift[i] = std::max(shift[i], shift[j] + growth[j]);
-            }
-        }
+        const QList<double> shift = shifts_below(items, rects, growth);
         double bottom = 0;
         for (int i = 0; i < items.size(); ++i) {
             items[i].rect.translate(0, shift[i]);
@@ -207,14 +217,17 @@ LaidOutBand ReportRun::layout_band(const ReportBand& band) {
 std::pair<LaidOutBand, LaidOutBand> ReportRun::split(const LaidOutBand& band, double at) const {
     LaidOutBand head{band.band, std::max(0.0, at), {}};
     LaidOutBand rest{band.band, 0, {}};
+    QList<PreparedItem> backgrounds;
+    QList<PreparedItem> moved_items;
+    QList<QRectF> natural;  // where each moved item would stand if the band were only cut at `at`
+    QList<double> pushed;   // how much lower its bottom came to stand than that
     for (const PreparedItem& item : band.items) {
         const QRectF r = item.rect.normalized();
         if (item.kind == PreparedItem::Kind::Band) {
-            PreparedItem top = item, bottom = item;
+            PreparedItem top = item;
             top.rect.setHeight(at);
-            bottom.rect = QRectF(r.left(), 0, r.width(), std::max(0.0, r.height() - at));
             head.items.append(top);
-            rest.items.append(bottom);
+            backgrounds.append(item);
             continue;
         }
         if (r.bottom() <= at + epsilon) {
@@ -239,10 +252,22 @@ std::pair<LaidOutBand, LaidOutBand> ReportRun::split(const LaidOutBand& band, do
         } else {
             moved.rect.translate(0, -std::min(at, r.top()));
         }
-        rest.items.append(moved);
-        rest.height = std::max(rest.height, moved.rect.normalized().bottom());
+        natural.append(r.translated(0, -at));
+        pushed.append(std::max(0.0, moved.rect.normalized().bottom() - (r.bottom() - at)));
+        moved_items.append(moved);
+    }
+    // What goes on below a continued memo (or an object carried over whole) keeps its distance to it.
+    const QList<double> shift = shifts_below(moved_items, natural, pushed);
+    for (qsizetype i = 0; i < moved_items.size(); ++i) {
+        moved_items[i].rect.translate(0, shift[i]);
+        rest.height = std::max(rest.height, moved_items[i].rect.normalized().bottom());
     }
     rest.height = std::max(rest.height, band.height - at);
+    for (PreparedItem& background : backgrounds) {
+        background.rect = QRectF(background.rect.left(), 0, background.rect.width(), rest.height);
+        rest.items.append(background);
+    }
+    rest.items.append(moved_items);
     const bool head_has_content = std::any_of(head.items.cbegin(), head.items.cend(),
                                               [](const PreparedItem& i) { return i.kind != PreparedItem::Kind::Band; });
     if (!head_has_content) head.items.clear();

@@ -1,0 +1,127 @@
+// Small templates that once printed wrong (tests/fixtures/report-regressions, README there): each
+// is prepared, checked on the prepared pages against the template's positions, written to PDF and
+// read back as the user's viewer shows it.
+
+#include "PdfText.h"
+#include "ReportTestUtil.h"
+
+#include <QFile>
+#include <QtTest>
+
+using namespace report_test;
+
+namespace {
+
+QString fixture_path(const QString& name) {
+    return QStringLiteral(QURLEX_FIXTURES "/report-regressions/") + name;
+}
+
+QByteArray fixture(const QString& name) {
+    QFile file(fixture_path(name));
+    if (!file.open(QIODevice::ReadOnly)) qFatal("fixture %s missing", qPrintable(name));
+    return file.readAll();
+}
+
+// Lines of an NC fixture, without line ends.
+QStringList nc_lines(const QString& name) {
+    return QString::fromLatin1(fixture(name)).split(QRegularExpression(QStringLiteral("\r?\n")), Qt::SkipEmptyParts);
+}
+
+const double left_px = 10 * px_per_mm;
+const double top_px = 10 * px_per_mm;
+
+// Memo items of one page, in drawing order.
+QList<PreparedItem> memos_on(const PreparedReport& pages, int page) {
+    QList<PreparedItem> out;
+    for (const PreparedItem& i : pages.pages()[page].items)
+        if (i.kind == PreparedItem::Kind::Memo) out.append(i);
+    return out;
+}
+
+}  // namespace
+
+class TestReportRegressions : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { QLocale::setDefault(QLocale::c()); }
+    void split_band_keeps_memo_distances();
+    void text_after_a_tab_prints();
+};
+
+// The tool list of split_band.nc as the format gives it: per tool sequence (M6 .. M5) the first
+// line holding T, A, B and C. Bands of 5 memos run over three pages and are split at page ends.
+void TestReportRegressions::split_band_keeps_memo_distances() {
+    FakeDataSource single(QStringLiteral("Single Table"), {"NCFileName", "NCPath", "NCFileDate"},
+                          {{"split_band.nc", "/tmp/", "17.12.2026"}});
+    FakeDataSource tools(QStringLiteral("Tool Table"), {"Tool", "A", "B", "C"});
+    QStringList record;
+    for (const QString& line : nc_lines(QStringLiteral("split_band.nc"))) {
+        if (line.contains(QLatin1String("M6"))) record = QStringList{line, {}, {}, {}};
+        for (int f = 1; f < 4; ++f)
+            if (line.startsWith(QLatin1Char("ABC"[f - 1]))) record[f] = line;
+        if (line == QLatin1String("M5")) tools.add(record);
+    }
+    QCOMPARE(tools.record_count(), 40);
+    const PrepareResult r = prepare(fixture(QStringLiteral("split_band.fr3")), {&single, &tools});
+    QVERIFY2(r.pages, qPrintable(r.error));
+    QVERIFY(r.pages->page_count() >= 3);
+    int split_memos = 0;
+    for (int p = 0; p < r.pages->page_count(); ++p) {
+        const QList<PreparedItem> memos = memos_on(*r.pages, p);
+        for (qsizetype a = 0; a < memos.size(); ++a)
+            for (qsizetype b = a + 1; b < memos.size(); ++b) {
+                const QRectF overlap = memos[a].rect & memos[b].rect;
+                QVERIFY2(overlap.height() < 0.01, qPrintable(QStringLiteral("page %1: %2 \"%3\" over %4 \"%5\"")
+                    .arg(p + 1).arg(memos[a].name, memos[a].text, memos[b].name, memos[b].text)));
+            }
+        // Memos of one band print one below the other as in the template (no gap between them),
+        // also the part of a band that goes on at the top of the next page.
+        for (qsizetype k = 1; k < memos.size(); ++k)
+            if (memos[k].name > memos[k - 1].name && memos[k - 1].name >= QLatin1String("Memo5"))
+                QVERIFY2(std::abs(memos[k].rect.top() - memos[k - 1].rect.bottom()) < 0.01,
+                         qPrintable(QStringLiteral("page %1: %2 \"%3\"").arg(p + 1).arg(memos[k].name, memos[k].text)));
+        if (p > 0 && memos.first().name > QLatin1String("Memo5")) ++split_memos;
+    }
+    QVERIFY(split_memos > 0);  // the fixture does split a band
+
+    if (!have_pdftotext()) QSKIP("pdftotext is not installed: the PDF was not read back");
+    const QList<PdfWord> words = pdf_words_of(*r.pages);
+    for (qsizetype a = 0; a < words.size(); ++a)
+        for (qsizetype b = a + 1; b < words.size() && words[b].page == words[a].page; ++b)
+            QVERIFY2((words[a].box & words[b].box).isEmpty(),
+                     qPrintable(QStringLiteral("\"%1\" over \"%2\"").arg(words[a].text, words[b].text)));
+    for (int t = 1; t <= 40; ++t)
+        for (const QString& text : {QStringLiteral("T|Tool|T%1 M6"), QStringLiteral("T|A|A%1"), QStringLiteral("T|C|C%1")})
+            QCOMPARE(find_phrase(words, text.arg(t)).size(), 1);
+}
+
+// An NC comment after a TAB, and a TAB in the template's own text: what follows the TAB prints,
+// on the same line, after the text before it.
+void TestReportRegressions::text_after_a_tab_prints() {
+    QStringList tool_lines;
+    for (const QString& line : nc_lines(QStringLiteral("tab_in_memo.nc")))
+        if (line.contains(QLatin1Char('T')) && line.contains(QLatin1String("M06"))) tool_lines.append(line);
+    QCOMPARE(tool_lines.size(), 2);
+    FakeDataSource single(QStringLiteral("Single Table"), {"S"}, {{tool_lines.first()}});
+    FakeDataSource list(QStringLiteral("List Table"), {"TC"}, {{tool_lines.join(QStringLiteral("\r\n"))}});
+    const PrepareResult r = prepare(fixture(QStringLiteral("tab_in_memo.fr3")), {&single, &list});
+    QVERIFY2(r.pages, qPrintable(r.error));
+    if (!have_pdftotext()) QSKIP("pdftotext is not installed: the PDF was not read back");
+    const QList<PdfWord> words = pdf_words_of(*r.pages);
+    const QString all = pdf_text_of(words);
+    QCOMPARE(find_phrase(words, QStringLiteral("S|S|T1 M06")).size(), 1);
+    QCOMPARE(find_phrase(words, QStringLiteral("(Select tool)")).size(), 2);  // single item and list item
+    QCOMPARE(find_phrase(words, QStringLiteral("(Two)")).size(), 1);
+    QCOMPARE(find_phrase(words, QStringLiteral("B (literal tab in the template)")).size(), 1);
+    QVERIFY2(all.contains(QLatin1String("S|tabpos|7")), qPrintable(all));
+    for (const QString& after : {QStringLiteral("(Select tool)"), QStringLiteral("B (literal")}) {
+        const PdfWord tail = find_phrase(words, after).first();
+        const QString head = after.startsWith(QLatin1Char('B')) ? QStringLiteral("S|literal|A") : QStringLiteral("S|S|T1 M06");
+        const PdfWord before = find_phrase(words, head).first();
+        QVERIFY(std::abs(tail.box.center().y() - before.box.center().y()) < 2);  // same line
+        QVERIFY(tail.box.left() > before.box.right());
+    }
+}
+
+QTEST_MAIN(TestReportRegressions)
+#include "test_report_regressions.moc"
