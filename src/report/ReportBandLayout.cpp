@@ -57,6 +57,10 @@ QList<double> shifts_below(const QList<PreparedItem>& items, const QList<QRectF>
     return shift;
 }
 
+bool side_by_side(const QRectF& a, const QRectF& b) {
+    return a.top() < b.bottom() - epsilon && b.top() < a.bottom() - epsilon;
+}
+
 QString extra_value(const ReportObject& o, const QString& name) {
     for (const auto& a : o.extra)
         if (a.name.compare(name, Qt::CaseInsensitive) == 0) return a.value;
@@ -64,6 +68,56 @@ QString extra_value(const ReportObject& o, const QString& name) {
 }
 
 }  // namespace
+
+// Where each object of an area `width` x `height` (a band, or the page's printable area) stands
+// once its `Align` is applied. Objects aligned left or right stack against the aligned objects
+// already standing beside them (at the same height) on that side, nearest the edge first, and an
+// object aligned to the width fills the room those leave, so side-by-side captions keep their
+// order instead of piling up at the edge.
+QList<QRectF> aligned_places(const QList<ReportObject>& objects, double width, double height) {
+    QList<QRectF> design, places;
+    for (const ReportObject& o : objects) design.append(QRectF(o.left, o.top, o.width, o.height));
+    places = design;
+    QList<int> order(objects.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return design[a].left() < design[b].left(); });
+    const auto aligned = [&](int i, ObjectAlign align) { return objects[i].visible && objects[i].align == align; };
+    // Right edge of the left-aligned objects left of `i`, left edge of the right-aligned ones right of it.
+    const auto left_limit = [&](int i) {
+        double x = 0;
+        for (const int j : order) {
+            if (j == i) break;
+            if (aligned(j, ObjectAlign::Left) && side_by_side(design[i], design[j])) x = std::max(x, places[j].right());
+        }
+        return x;
+    };
+    const auto right_limit = [&](int i) {
+        double x = width;
+        for (auto it = order.crbegin(); it != order.crend() && *it != i; ++it)
+            if (aligned(*it, ObjectAlign::Right) && side_by_side(design[i], design[*it])) x = std::min(x, places[*it].left());
+        return x;
+    };
+    for (const int i : order)
+        if (aligned(i, ObjectAlign::Left)) places[i].moveLeft(left_limit(i));
+    for (auto it = order.crbegin(); it != order.crend(); ++it)
+        if (aligned(*it, ObjectAlign::Right)) places[*it].moveRight(right_limit(*it));
+    for (int i = 0; i < objects.size(); ++i) {
+        switch (objects[i].align) {
+        case ObjectAlign::Center: places[i].moveLeft((width - design[i].width()) / 2); break;
+        case ObjectAlign::Width:
+        case ObjectAlign::Client: {
+            const double left = left_limit(i);
+            places[i].setLeft(left);
+            places[i].setRight(std::max(left, right_limit(i)));
+            break;
+        }
+        case ObjectAlign::Bottom: places[i].moveTop(height - design[i].height()); break;
+        default: break;
+        }
+        if (objects[i].align == ObjectAlign::Client) places[i].setTop(0), places[i].setHeight(height);
+    }
+    return places;
+}
 
 void ReportRun::resolve_style(PreparedItem& item, const ReportObject& o, const ReportBand& band) const {
     const FontSpec& page_font = plan_ ? plan_->page->font : FontSpec{};
@@ -142,24 +196,14 @@ void ReportRun::fill_barcode(PreparedItem& item, const ReportObject& o) {
         item.lines = layout_memo_text(RichText{item.text, {}}, item.font, item.rect.width(), false, 0);
 }
 
-bool ReportRun::lay_out_object(const ReportObject& o, const ReportBand& band, PreparedItem& item) {
+bool ReportRun::lay_out_object(const ReportObject& o, const ReportBand& band, const QRectF& place, PreparedItem& item) {
     bool drawn = false;
     item = PreparedItem{};
     item.kind = item_kind(o.kind, drawn);
     if (!drawn || !o.visible || !o.printable) return false;
     item.object = &o;
     item.name = o.name;
-    item.rect = QRectF(o.left, o.top, o.width, o.height);
-    switch (o.align) {
-    case ObjectAlign::Left: item.rect.moveLeft(0); break;
-    case ObjectAlign::Right: item.rect.moveLeft(band.width - o.width); break;
-    case ObjectAlign::Center: item.rect.moveLeft((band.width - o.width) / 2); break;
-    case ObjectAlign::Width:
-    case ObjectAlign::Client: item.rect.setLeft(0), item.rect.setWidth(band.width); break;
-    default: break;
-    }
-    if (o.align == ObjectAlign::Client) item.rect.setTop(0), item.rect.setHeight(band.height);
-    if (o.align == ObjectAlign::Bottom) item.rect.moveTop(band.height - o.height);
+    item.rect = place;
     resolve_style(item, o, band);
     if (item.kind == PreparedItem::Kind::Memo) fill_memo(item, o);
     else if (item.kind == PreparedItem::Kind::Picture) fill_picture(item, o);
@@ -173,8 +217,9 @@ LaidOutBand ReportRun::layout_band(const ReportBand& band) {
     LaidOutBand out{&band, band.height, {}};
     QList<PreparedItem> items;
     PreparedItem item;
-    for (const ReportObject& o : band.objects)
-        if (lay_out_object(o, band, item)) items.append(item);
+    const QList<QRectF> places = aligned_places(band.objects, band.width, band.height);
+    for (qsizetype k = 0; k < band.objects.size(); ++k)
+        if (lay_out_object(band.objects[k], band, places[k], item)) items.append(item);
     if (band.stretched && !items.isEmpty()) {
         // Grow memos to their text, then move down what lies below a grown object.
         QList<double> growth;

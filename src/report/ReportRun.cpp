@@ -185,8 +185,9 @@ void ReportRun::run_page(const PagePlan& plan) {
             area.width = (p.paper_width - p.left_margin - p.right_margin) * px_per_mm;
             area.height = printable_height();
             PreparedItem item;
-            for (const auto& o : p.objects)
-                if (lay_out_object(o, area, item)) free.items.append(item);
+            const QList<QRectF> places = aligned_places(p.objects, area.width, area.height);
+            for (qsizetype k = 0; k < p.objects.size(); ++k)
+                if (lay_out_object(p.objects[k], area, places[k], item)) free.items.append(item);
             emit_band(free, 0);
         }
         data_top_ = y_;

@@ -46,6 +46,8 @@ private slots:
     void initTestCase() { QLocale::setDefault(QLocale::c()); }
     void split_band_keeps_memo_distances();
     void text_after_a_tab_prints();
+    void aligned_objects_stand_beside_their_neighbours_data();
+    void aligned_objects_stand_beside_their_neighbours();
 };
 
 // The tool list of split_band.nc as the format gives it: per tool sequence (M6 .. M5) the first
@@ -121,6 +123,49 @@ void TestReportRegressions::text_after_a_tab_prints() {
         QVERIFY(std::abs(tail.box.center().y() - before.box.center().y()) < 2);  // same line
         QVERIFY(tail.box.left() > before.box.right());
     }
+}
+
+void TestReportRegressions::aligned_objects_stand_beside_their_neighbours_data() {
+    QTest::addColumn<QByteArray>("xml");
+    QTest::addColumn<QStringList>("expected");  // "name left width", 96-dpi pixels within the band
+    QTest::newRow("left, left and width side by side") << fixture(QStringLiteral("align_left_neighbours.fr3"))
+        << QStringList{"FIRST 0 100", "SECOND 100 100", "REST 200 518.11"};
+    QTest::newRow("right-aligned pair stacks from the right edge, width fills between")
+        << one_page(band("TfrxReportTitle", "T", 0, 40,
+                         memo("L", 30, 0, 100, 20, "LEFTMOST", "Align=\"baLeft\"") +
+                         memo("R1", 600, 0, 100, 20, "EDGE", "Align=\"baRight\"") +
+                         memo("R2", 500, 0, 50, 20, "NEXT", "Align=\"baRight\"") +
+                         memo("W", 200, 0, 50, 20, "MIDDLE", "Align=\"baWidth\"")))
+        << QStringList{"LEFTMOST 0 100", "EDGE 618.11 100", "NEXT 568.11 50", "MIDDLE 100 468.11"};
+    QTest::newRow("objects at another height are no neighbours")
+        << one_page(band("TfrxReportTitle", "T", 0, 60,
+                         memo("A", 50, 0, 100, 20, "UPPER", "Align=\"baLeft\"") +
+                         memo("B", 150, 30, 100, 20, "LOWER", "Align=\"baLeft\"") +
+                         memo("C", 300, 30, 100, 20, "WIDE", "Align=\"baWidth\"")))
+        << QStringList{"UPPER 0 100", "LOWER 0 100", "WIDE 100 618.11"};
+}
+
+// Objects aligned to the left, the right or the width stack against their aligned neighbours, as
+// the designer shows them: on the prepared page and in the PDF.
+void TestReportRegressions::aligned_objects_stand_beside_their_neighbours() {
+    QFETCH(QByteArray, xml);
+    QFETCH(QStringList, expected);
+    const PrepareResult r = prepare(xml);
+    QVERIFY2(r.pages, qPrintable(r.error));
+    const QList<PdfWord> words = have_pdftotext() ? pdf_words_of(*r.pages) : QList<PdfWord>();
+    for (const QString& row : expected) {
+        const QStringList parts = row.split(QLatin1Char(' '));
+        const QList<Found> found = find_text(*r.pages, parts[0]);
+        QCOMPARE(found.size(), 1);
+        const QRectF rect = found.first().item.rect;
+        QVERIFY2(std::abs(rect.left() - (left_px + parts[1].toDouble())) < 0.01, qPrintable(row));
+        QVERIFY2(std::abs(rect.width() - parts[2].toDouble()) < 0.01, qPrintable(row));
+        if (words.isEmpty()) continue;
+        const QList<PdfWord> printed = find_phrase(words, parts[0]);
+        QCOMPARE(printed.size(), 1);
+        QVERIFY2(std::abs(printed.first().box.left() - (rect.left() + 2)) < px_per_mm, qPrintable(row));  // GapX 2
+    }
+    if (!have_pdftotext()) QSKIP("pdftotext is not installed: the PDF was not read back");
 }
 
 QTEST_MAIN(TestReportRegressions)
