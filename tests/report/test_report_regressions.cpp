@@ -48,6 +48,7 @@ private slots:
     void text_after_a_tab_prints();
     void aligned_objects_stand_beside_their_neighbours_data();
     void aligned_objects_stand_beside_their_neighbours();
+    void unwrapped_text_wider_than_its_box_stays_one_centred_line();
 };
 
 // The tool list of split_band.nc as the format gives it: per tool sequence (M6 .. M5) the first
@@ -166,6 +167,36 @@ void TestReportRegressions::aligned_objects_stand_beside_their_neighbours() {
         QVERIFY2(std::abs(printed.first().box.left() - (rect.left() + 2)) < px_per_mm, qPrintable(row));  // GapX 2
     }
     if (!have_pdftotext()) QSKIP("pdftotext is not installed: the PDF was not read back");
+}
+
+// WordWrap off: the whole text on one line, centred on the box as the template asks, cut only by
+// the box's edges.
+void TestReportRegressions::unwrapped_text_wider_than_its_box_stays_one_centred_line() {
+    const PrepareResult r = prepare(fixture(QStringLiteral("nowrap_too_wide.fr3")));
+    QVERIFY2(r.pages, qPrintable(r.error));
+    const QList<Found> found = find_name(*r.pages, QStringLiteral("NoWrap"));
+    QCOMPARE(found.size(), 1);
+    const PreparedItem& item = found.first().item;
+    QCOMPARE(item.lines.lines.size(), 1);
+    QCOMPARE(item.lines.lines.first().text, QStringLiteral("alpha beta gamma delta"));
+    QVERIFY(item.lines.widest_line > item.rect.width());  // the fixture's text is wider than the box
+    const QRectF box(left_px, top_px, 120, 20);
+    QCOMPARE(item.rect, box);
+    const double dpi = 300;
+    const QImage image = render(*r.pages, 0, dpi);
+    QVERIFY(ink_in(image, box.adjusted(2, 3, -2, -3), dpi) > 100);
+    QCOMPARE(ink_in(image, QRectF(box.right() + 2, box.top(), 40, box.height()), dpi), 0);  // cut at the box
+    QCOMPARE(ink_in(image, QRectF(box.left() - 40, box.top(), 38, box.height()), dpi), 0);
+    // Centred: as much ink in the left half as in the right half of the box.
+    const int left_ink = ink_in(image, QRectF(box.left() + 2, box.top() + 2, 58, 16), dpi);
+    const int right_ink = ink_in(image, QRectF(box.center().x(), box.top() + 2, 58, 16), dpi);
+    QVERIFY2(std::abs(left_ink - right_ink) < (left_ink + right_ink) / 5, qPrintable(QStringLiteral("%1 %2").arg(left_ink).arg(right_ink)));
+
+    if (!have_pdftotext()) QSKIP("pdftotext is not installed: the PDF was not read back");
+    const QList<PdfWord> line = find_phrase(pdf_words_of(*r.pages), QStringLiteral("alpha beta gamma delta"));
+    QCOMPARE(line.size(), 1);
+    QVERIFY(std::abs(line.first().box.center().x() - box.center().x()) < px_per_mm);
+    QVERIFY(std::abs(line.first().box.center().y() - box.center().y()) < px_per_mm);
 }
 
 QTEST_MAIN(TestReportRegressions)
