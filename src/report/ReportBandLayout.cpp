@@ -13,6 +13,10 @@ namespace qurlex::report {
 namespace {
 
 constexpr double epsilon = 0.01;
+// Text may run this far past a memo's inner width before a line is broken. Templates are sized to
+// the text on the designing machine, whose font metrics differ from ours by fractions of a pixel;
+// a label that measures a little wider here must not lose its last word below the box.
+constexpr double wrap_slack_px = 1;
 
 PreparedItem::Kind item_kind(ObjectKind kind, bool& drawn) {
     drawn = true;
@@ -162,7 +166,7 @@ void ReportRun::fill_memo(PreparedItem& item, const ReportObject& o) {
     const RichText rich = o.allow_html_tags ? parse_html_tags(item.text) : RichText{item.text, {}};
     const int quarter = int(std::lround(o.rotation / 90.0)) & 3;
     const double box_width = (quarter == 1 || quarter == 3) ? item.rect.height() : item.rect.width();
-    item.lines = layout_memo_text(rich, item.font, box_width - 2 * o.gap_x, o.word_wrap, o.line_spacing);
+    item.lines = layout_memo_text(rich, item.font, box_width - 2 * o.gap_x + wrap_slack_px, o.word_wrap, o.line_spacing);
     if (o.auto_width && quarter == 0) item.rect.setWidth(item.lines.widest_line + 2 * o.gap_x + 1);
 }
 

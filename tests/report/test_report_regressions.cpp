@@ -49,6 +49,8 @@ private slots:
     void aligned_objects_stand_beside_their_neighbours_data();
     void aligned_objects_stand_beside_their_neighbours();
     void unwrapped_text_wider_than_its_box_stays_one_centred_line();
+    void text_a_fraction_of_a_pixel_too_wide_stays_on_one_line_data();
+    void text_a_fraction_of_a_pixel_too_wide_stays_on_one_line();
 };
 
 // The tool list of split_band.nc as the format gives it: per tool sequence (M6 .. M5) the first
@@ -197,6 +199,36 @@ void TestReportRegressions::unwrapped_text_wider_than_its_box_stays_one_centred_
     QCOMPARE(line.size(), 1);
     QVERIFY(std::abs(line.first().box.center().x() - box.center().x()) < px_per_mm);
     QVERIFY(std::abs(line.first().box.center().y() - box.center().y()) < px_per_mm);
+}
+
+void TestReportRegressions::text_a_fraction_of_a_pixel_too_wide_stays_on_one_line_data() {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("label 0.3 px wider than its box") << "label_barely_too_wide.fr3" << "Label" << "Tool number:";
+    QTest::newRow("control: 0.02 px narrower, no word wrap") << "control_fits_barely.fr3" << "A" << "Spindle speed max";
+    QTest::newRow("control: 0.02 px narrower, word wrap") << "control_fits_barely.fr3" << "B" << "Spindle speed max";
+}
+
+// Text measured a fraction of a pixel wider than its box (font metrics differ that much between
+// machines) is not broken: the last word would fall below the box and be cut away.
+void TestReportRegressions::text_a_fraction_of_a_pixel_too_wide_stays_on_one_line() {
+    QFETCH(QString, file);
+    QFETCH(QString, name);
+    QFETCH(QString, text);
+    const PrepareResult r = prepare(fixture(file));
+    QVERIFY2(r.pages, qPrintable(r.error));
+    const QList<Found> found = find_name(*r.pages, name);
+    QCOMPARE(found.size(), 1);
+    const PreparedItem& item = found.first().item;
+    QCOMPARE(item.lines.lines.size(), 1);
+    QCOMPARE(item.lines.lines.first().text, text);
+    if (!have_pdftotext()) QSKIP("pdftotext is not installed: the PDF was not read back");
+    const QList<PdfWord> words = pdf_words_of(*r.pages);
+    bool printed = false;
+    for (const PdfWord& w : find_phrase(words, text))
+        printed = printed || std::abs(w.box.left() - (item.rect.left() + 2)) < px_per_mm;
+    QVERIFY2(printed, qPrintable(pdf_text_of(words)));
 }
 
 QTEST_MAIN(TestReportRegressions)
