@@ -166,8 +166,23 @@ void ReportRun::fill_memo(PreparedItem& item, const ReportObject& o) {
     const RichText rich = o.allow_html_tags ? parse_html_tags(item.text) : RichText{item.text, {}};
     const int quarter = int(std::lround(o.rotation / 90.0)) & 3;
     const double box_width = (quarter == 1 || quarter == 3) ? item.rect.height() : item.rect.width();
+    if (o.auto_width && quarter == 0) {
+        fit_width_to_text(item, o, rich);
+        return;
+    }
     item.lines = layout_memo_text(rich, item.font, box_width - 2 * o.gap_x + wrap_slack_px, o.word_wrap, o.line_spacing);
-    if (o.auto_width && quarter == 0) item.rect.setWidth(item.lines.widest_line + 2 * o.gap_x + 1);
+}
+
+// AutoWidth: the box takes the width of its longest line as written (never wrapped to the design
+// width, which may be 0), and keeps its right edge when the text is right-aligned, its centre when
+// centred.
+void ReportRun::fit_width_to_text(PreparedItem& item, const ReportObject& o, const RichText& rich) {
+    item.lines = layout_memo_text(rich, item.font, 0, false, o.line_spacing);
+    const double width = item.lines.widest_line + 2 * o.gap_x + 1;
+    const double right = item.rect.right(), centre = item.rect.center().x();
+    item.rect.setWidth(width);
+    if (o.h_align == HAlign::Right) item.rect.moveRight(right);
+    else if (o.h_align == HAlign::Center) item.rect.moveLeft(centre - width / 2);
 }
 
 void ReportRun::fill_picture(PreparedItem& item, const ReportObject& o) {

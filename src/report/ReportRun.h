@@ -100,6 +100,7 @@ private:
     bool lay_out_object(const ReportObject& o, const ReportBand& band, const QRectF& place, PreparedItem& item);
     void apply_highlight(PreparedItem& item, const ReportObject& o);
     void fill_memo(PreparedItem& item, const ReportObject& o);
+    void fit_width_to_text(PreparedItem& item, const ReportObject& o, const RichText& rich);
     void fill_picture(PreparedItem& item, const ReportObject& o);
     void fill_barcode(PreparedItem& item, const ReportObject& o);
     void resolve_style(PreparedItem& item, const ReportObject& o, const ReportBand& band) const;

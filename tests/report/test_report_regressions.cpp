@@ -51,6 +51,8 @@ private slots:
     void unwrapped_text_wider_than_its_box_stays_one_centred_line();
     void text_a_fraction_of_a_pixel_too_wide_stays_on_one_line_data();
     void text_a_fraction_of_a_pixel_too_wide_stays_on_one_line();
+    void auto_width_fits_the_unwrapped_text_data();
+    void auto_width_fits_the_unwrapped_text();
 };
 
 // The tool list of split_band.nc as the format gives it: per tool sequence (M6 .. M5) the first
@@ -229,6 +231,40 @@ void TestReportRegressions::text_a_fraction_of_a_pixel_too_wide_stays_on_one_lin
     for (const PdfWord& w : find_phrase(words, text))
         printed = printed || std::abs(w.box.left() - (item.rect.left() + 2)) < px_per_mm;
     QVERIFY2(printed, qPrintable(pdf_text_of(words)));
+}
+
+void TestReportRegressions::auto_width_fits_the_unwrapped_text_data() {
+    QTest::addColumn<QByteArray>("xml");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<double>("left");   // the box's left edge, or -1
+    QTest::addColumn<double>("right");  // the box's right edge, or -1
+    QTest::newRow("saved with width 0") << fixture(QStringLiteral("autowidth_zero_width.fr3")) << "Auto" << 0.0 << -1.0;
+    QTest::newRow("right-aligned keeps its right edge")
+        << one_page(band("TfrxReportTitle", "T", 0, 40, memo("Title", 500, 0, 40, 20, "Printed on [Date]",
+                                                             "AutoWidth=\"True\" HAlign=\"haRight\"")))
+        << "Title" << -1.0 << 540.0;
+}
+
+void TestReportRegressions::auto_width_fits_the_unwrapped_text() {
+    QFETCH(QByteArray, xml);
+    QFETCH(QString, name);
+    QFETCH(double, left);
+    QFETCH(double, right);
+    const PrepareResult r = prepare(xml);
+    QVERIFY2(r.pages, qPrintable(r.error));
+    const QList<Found> found = find_name(*r.pages, name);
+    QCOMPARE(found.size(), 1);
+    const PreparedItem& item = found.first().item;
+    QCOMPARE(item.lines.lines.size(), 1);
+    QVERIFY(item.text.startsWith(QLatin1String("Printed on ")) && item.text.contains(QLatin1String("2024")));
+    QVERIFY(std::abs(item.rect.width() - (item.lines.widest_line + 5)) < 0.01);  // GapX each side and a pixel
+    if (left >= 0) QVERIFY(std::abs(item.rect.left() - (left_px + left)) < 0.01);
+    if (right >= 0) QVERIFY(std::abs(item.rect.right() - (left_px + right)) < 0.01);
+    if (!have_pdftotext()) QSKIP("pdftotext is not installed: the PDF was not read back");
+    const QList<PdfWord> printed = find_phrase(pdf_words_of(*r.pages), item.text);
+    QCOMPARE(printed.size(), 1);
+    QVERIFY(std::abs(printed.first().box.left() - (item.rect.left() + 2)) < px_per_mm);
+    QVERIFY(std::abs(printed.first().box.right() - (item.rect.right() - 3)) < px_per_mm);
 }
 
 QTEST_MAIN(TestReportRegressions)
