@@ -2,6 +2,7 @@
 // page breaks.
 
 #include "report/ReportRun.h"
+#include "report/Fr3Properties.h"
 #include "report/ReportStyle.h"
 
 #include <QGuiApplication>
@@ -26,6 +27,15 @@ int data_level(BandKind kind) {
     case BandKind::DataBand6: return 6;
     default: return 0;
     }
+}
+
+// Vertical bands (columns across the page) are not supported: they print nothing rather than run
+// as horizontal bands a page high.
+bool is_vertical(const ReportBand& band) {
+    bool vertical = false;
+    for (const auto& a : band.extra)
+        if (a.name.compare(QLatin1String("Vertical"), Qt::CaseInsensitive) == 0) read_fr3_bool(a.value, vertical);
+    return vertical;
 }
 
 // Pages shown inside another page through a subreport object are not run on their own.
@@ -110,6 +120,7 @@ PagePlan ReportRun::plan_page(const ReportPage& page) {
     QList<GroupNode> pending_groups;
     const auto set_once = [](const ReportBand*& slot, const ReportBand* b) { if (!slot) slot = b; };
     for (const ReportBand* b : sorted) {
+        if (is_vertical(*b)) continue;
         switch (b->kind) {
         case BandKind::ReportTitle: set_once(plan.report_title, b); continue;
         case BandKind::ReportSummary: set_once(plan.report_summary, b); continue;

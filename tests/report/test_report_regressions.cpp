@@ -53,6 +53,7 @@ private slots:
     void text_a_fraction_of_a_pixel_too_wide_stays_on_one_line();
     void auto_width_fits_the_unwrapped_text_data();
     void auto_width_fits_the_unwrapped_text();
+    void vertical_band_prints_nothing();
 };
 
 // The tool list of split_band.nc as the format gives it: per tool sequence (M6 .. M5) the first
@@ -265,6 +266,19 @@ void TestReportRegressions::auto_width_fits_the_unwrapped_text() {
     QCOMPARE(printed.size(), 1);
     QVERIFY(std::abs(printed.first().box.left() - (item.rect.left() + 2)) < px_per_mm);
     QVERIFY(std::abs(printed.first().box.right() - (item.rect.right() - 3)) < px_per_mm);
+}
+
+// Vertical bands are not supported: the rest of the report prints as laid out, on one page.
+void TestReportRegressions::vertical_band_prints_nothing() {
+    FakeDataSource tools(QStringLiteral("Tool Table"), {"TOOL"}, {{"T1"}, {"T2"}, {"T3"}});
+    const PrepareResult r = prepare(fixture(QStringLiteral("vertical_band.fr3")), {&tools});
+    QVERIFY2(r.pages, qPrintable(r.error));
+    QCOMPARE(r.pages->page_count(), 1);
+    QCOMPARE(find_name(*r.pages, QStringLiteral("Cell")).size(), 0);
+    QCOMPARE(find_text(*r.pages, QStringLiteral("Tools")).size(), 1);
+    if (!have_pdftotext()) QSKIP("pdftotext is not installed: the PDF was not read back");
+    const QList<PdfWord> words = pdf_words_of(*r.pages);
+    QCOMPARE(pdf_text_of(words), QStringLiteral("Tools"));
 }
 
 QTEST_MAIN(TestReportRegressions)
