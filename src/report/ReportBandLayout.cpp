@@ -71,6 +71,15 @@ QString extra_value(const ReportObject& o, const QString& name) {
     return {};
 }
 
+// The text a two-dimensional barcode keeps in `HexData`: UTF-16LE, written as hex digits.
+QString hex_data_text(const ReportObject& o) {
+    const QByteArray bytes = QByteArray::fromHex(extra_value(o, QStringLiteral("HexData")).toLatin1());
+    QString text(bytes.size() / 2, Qt::Uninitialized);
+    for (qsizetype i = 0; i < text.size(); ++i)
+        text[i] = QChar(char16_t(quint8(bytes[2 * i]) | quint8(bytes[2 * i + 1]) << 8));
+    return text;
+}
+
 }  // namespace
 
 // Where each object of an area `width` x `height` (a band, or the page's printable area) stands
@@ -204,6 +213,7 @@ void ReportRun::fill_barcode(PreparedItem& item, const ReportObject& o) {
     const bool bound = !o.data_field.isEmpty() && !effective_dataset_name(o.dataset_name, o.dataset).isEmpty();
     item.text = !o.expression.trimmed().isEmpty() ? eval(o.expression, o.name).to_text()
               : bound ? object_value_text(o) : expand_text(o, o.text);
+    if (item.text.isEmpty() && o.expression.trimmed().isEmpty() && !bound) item.text = hex_data_text(o);
     const QString key = o.bar_type + QLatin1Char('\n') + item.text;
     auto it = barcodes_.constFind(key);
     if (it == barcodes_.cend())

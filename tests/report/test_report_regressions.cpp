@@ -54,6 +54,7 @@ private slots:
     void auto_width_fits_the_unwrapped_text_data();
     void auto_width_fits_the_unwrapped_text();
     void vertical_band_prints_nothing();
+    void qr_code_prints_the_text_stored_as_hex();
 };
 
 // The tool list of split_band.nc as the format gives it: per tool sequence (M6 .. M5) the first
@@ -279,6 +280,21 @@ void TestReportRegressions::vertical_band_prints_nothing() {
     if (!have_pdftotext()) QSKIP("pdftotext is not installed: the PDF was not read back");
     const QList<PdfWord> words = pdf_words_of(*r.pages);
     QCOMPARE(pdf_text_of(words), QStringLiteral("Tools"));
+}
+
+void TestReportRegressions::qr_code_prints_the_text_stored_as_hex() {
+    const PrepareResult r = prepare(fixture(QStringLiteral("qr_hexdata.fr3")));
+    QVERIFY2(r.pages, qPrintable(r.error));
+    QVERIFY2(r.warnings.isEmpty(), qPrintable(r.warnings.join(QLatin1Char('\n'))));
+    const QList<Found> found = find_name(*r.pages, QStringLiteral("Barcode2D1"));
+    QCOMPARE(found.size(), 1);
+    const PreparedItem& item = found.first().item;
+    QCOMPARE(item.text, QStringLiteral("T01 D12 L75.5"));
+    QVERIFY(item.barcode && item.barcode->ok && item.barcode->two_dimensional);
+    const QImage image = render(*r.pages, 0, 150);
+    const int ink = ink_in(image, item.rect, 150);
+    const double area = item.rect.width() * item.rect.height() * (150.0 / 96) * (150.0 / 96);
+    QVERIFY2(ink > area / 5 && ink < area * 4 / 5, qPrintable(QString::number(ink)));  // modules, not a block
 }
 
 QTEST_MAIN(TestReportRegressions)
