@@ -83,37 +83,39 @@ QString hex_data_text(const ReportObject& o) {
 }  // namespace
 
 // Where each object of an area `width` x `height` (a band, or the page's printable area) stands
-// once its `Align` is applied. Objects aligned left or right stack against the aligned objects
-// already standing beside them (at the same height) on that side, nearest the edge first, and an
-// object aligned to the width fills the room those leave, so side-by-side captions keep their
-// order instead of piling up at the edge.
+// once its `Align` is applied. An object aligned left moves left until it meets an object standing
+// beside it (at the same height, wholly to its left as designed) or the edge; one aligned right
+// likewise to the right; one aligned to the width fills the room between its neighbours. So
+// side-by-side captions keep their order instead of piling up at the edge, as the designer saved
+// them. Left-aligned objects are placed from the left edge inwards, right-aligned ones from the
+// right edge, so each meets its neighbour's new place.
 QList<QRectF> aligned_places(const QList<ReportObject>& objects, double width, double height) {
     QList<QRectF> design, places;
     for (const ReportObject& o : objects) design.append(QRectF(o.left, o.top, o.width, o.height));
     places = design;
-    QList<int> order(objects.size());
-    std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return design[a].left() < design[b].left(); });
-    const auto aligned = [&](int i, ObjectAlign align) { return objects[i].visible && objects[i].align == align; };
-    // Right edge of the left-aligned objects left of `i`, left edge of the right-aligned ones right of it.
+    const auto beside = [&](int i, int j) {
+        return j != i && objects[j].visible && design[i].top() < design[j].bottom() - epsilon &&
+               design[j].top() < design[i].bottom() - epsilon;
+    };
     const auto left_limit = [&](int i) {
         double x = 0;
-        for (const int j : order) {
-            if (j == i) break;
-            if (aligned(j, ObjectAlign::Left) && side_by_side(design[i], design[j])) x = std::max(x, places[j].right());
-        }
+        for (int j = 0; j < objects.size(); ++j)
+            if (beside(i, j) && design[j].right() <= design[i].left() + epsilon) x = std::max(x, places[j].right());
         return x;
     };
     const auto right_limit = [&](int i) {
         double x = width;
-        for (auto it = order.crbegin(); it != order.crend() && *it != i; ++it)
-            if (aligned(*it, ObjectAlign::Right) && side_by_side(design[i], design[*it])) x = std::min(x, places[*it].left());
+        for (int j = 0; j < objects.size(); ++j)
+            if (beside(i, j) && design[j].left() >= design[i].right() - epsilon) x = std::min(x, places[j].left());
         return x;
     };
+    QList<int> order(objects.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return design[a].left() < design[b].left(); });
     for (const int i : order)
-        if (aligned(i, ObjectAlign::Left)) places[i].moveLeft(left_limit(i));
+        if (objects[i].align == ObjectAlign::Left) places[i].moveLeft(left_limit(i));
     for (auto it = order.crbegin(); it != order.crend(); ++it)
-        if (aligned(*it, ObjectAlign::Right)) places[*it].moveRight(right_limit(*it));
+        if (objects[*it].align == ObjectAlign::Right) places[*it].moveRight(right_limit(*it));
     for (int i = 0; i < objects.size(); ++i) {
         switch (objects[i].align) {
         case ObjectAlign::Center: places[i].moveLeft((width - design[i].width()) / 2); break;
