@@ -201,7 +201,7 @@ bool write_text_file(const QString& file_name, const QString& text, QString& err
 
 }  // namespace
 
-QPageLayout page_layout_for_size(QSizeF size_mm)
+QPageLayout page_layout_for_size(QSizeF size_mm, QMarginsF margins_mm)
 {
     const bool landscape = size_mm.width() > size_mm.height();
     const QSizeF portrait_size = landscape ? size_mm.transposed() : size_mm;
@@ -209,6 +209,7 @@ QPageLayout page_layout_for_size(QSizeF size_mm)
                        landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF(0, 0, 0, 0),
                        QPageLayout::Millimeter);
     layout.setMode(QPageLayout::FullPageMode);
+    layout.setMargins(margins_mm);
     return layout;
 }
 

@@ -27,8 +27,10 @@ inline constexpr int default_jpeg_quality = 90;
 using ExportProgress = std::function<bool(int done, int total)>;
 
 // Paper layout for a page of `size_mm` (orientation already applied to the size): a standard
-// paper where one matches, landscape when wider than high, no margins.
-QPageLayout page_layout_for_size(QSizeF size_mm);
+// paper where one matches, landscape when wider than high, with `margins_mm` (none by default).
+// The layout is in full-page mode: pages paint the whole sheet, margins included, so the margins
+// only tell a page setup what the report's are.
+QPageLayout page_layout_for_size(QSizeF size_mm, QMarginsF margins_mm = {});
 
 // Paints page `page` (0-based) with `dots_per_mm` device units per millimetre, the paper's
 // top-left corner at the painter's current origin. Restores the painter's state afterwards.

@@ -218,7 +218,8 @@ void ReportRun::start_page(bool first) {
         throw TemplateError(QStringLiteral("The report would have more than %1 pages.").arg(max_pages));
     const ReportPage& p = *plan_->page;
     const bool sane = p.paper_width > 1 && p.paper_height > 1;
-    current_ = PreparedPage{sane ? QSizeF(p.paper_width, p.paper_height) : QSizeF(210, 297), {}};
+    current_ = PreparedPage{sane ? QSizeF(p.paper_width, p.paper_height) : QSizeF(210, 297),
+                            QMarginsF(p.left_margin, p.top_margin, p.right_margin, p.bottom_margin), {}};
     page_open_ = true;
     first_page_of_plan_ = first;
     rows_page_.clear();
