@@ -1,5 +1,7 @@
 #include "report/ReportExport.h"
 
+#include "report/PreparedReport.h"
+#include "report/ReportHtml.h"
 #include "report/ReportPages.h"
 
 #include <gif_lib.h>
@@ -340,6 +342,12 @@ bool export_html(const ReportPages& pages, const QString& file_name, QString& er
     if (!QFileInfo(folder).isDir() && !QDir().mkdir(folder)) {
         error = cannot_write(folder, QStringLiteral("the folder for its pictures cannot be made"));
         return false;
+    }
+    if (const auto* prepared = dynamic_cast<const PreparedReport*>(&pages)) {
+        QString html;
+        return html_of_prepared_pages(*prepared, QFileInfo(file_name).completeBaseName(), folder,
+                                      QFileInfo(folder).fileName(), dpi, html, error)
+            && write_text_file(file_name, html, error);
     }
     const QString first_picture = QDir(folder).filePath(QStringLiteral("page.jpg"));
     return export_page_images(pages, first_picture, dpi, error,

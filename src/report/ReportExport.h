@@ -57,8 +57,10 @@ bool export_jpeg(const ReportPages& pages, const QString& file_name, QString& er
 // Each page quantised to a palette of at most 256 colours.
 bool export_gif(const ReportPages& pages, const QString& file_name, QString& error,
                 int dpi = default_image_dpi);
-// One HTML file; the pages as JPEG pictures in html_pictures_folder(file_name), shown at their
-// paper size (fixed width) one below the other.
+// One HTML file showing the pages at their paper size (fixed width) one below the other. Prepared
+// report pages are written as positioned HTML text, with fills, frames and lines in CSS and only
+// pictures, barcodes and the like as pictures in html_pictures_folder(file_name) (ReportHtml.h);
+// other pages as one JPEG picture each, in that folder.
 bool export_html(const ReportPages& pages, const QString& file_name, QString& error,
                  int dpi = default_image_dpi);
 

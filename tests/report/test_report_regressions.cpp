@@ -5,7 +5,9 @@
 #include "PdfText.h"
 #include "ReportTestUtil.h"
 
+#include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace report_test;
@@ -55,6 +57,7 @@ private slots:
     void auto_width_fits_the_unwrapped_text();
     void vertical_band_prints_nothing();
     void qr_code_prints_the_text_stored_as_hex();
+    void html_export_writes_texts_as_text();
 };
 
 // The tool list of split_band.nc as the format gives it: per tool sequence (M6 .. M5) the first
@@ -295,6 +298,60 @@ void TestReportRegressions::qr_code_prints_the_text_stored_as_hex() {
     const int ink = ink_in(image, item.rect, 150);
     const double area = item.rect.width() * item.rect.height() * (150.0 / 96) * (150.0 / 96);
     QVERIFY2(ink > area / 5 && ink < area * 4 / 5, qPrintable(QString::number(ink)));  // modules, not a block
+}
+
+// The HTML export of a set-up sheet: its texts are HTML text at their places (a reader can search
+// and copy them), its frames CSS; only the picture and the barcode are picture files.
+void TestReportRegressions::html_export_writes_texts_as_text() {
+    QTemporaryDir dir;
+    QImage drill(40, 80, QImage::Format_RGB32);
+    drill.fill(Qt::darkGray);
+    QVERIFY(drill.save(dir.filePath(QStringLiteral("drill.png"))));
+    const PrepareResult r = prepare(
+        one_page(band("TfrxReportTitle", "T", 0, 200,
+                      memo("Title", 100, 10, 300, 30, "SET-UP SHEET &#38; NOTES",
+                           "Font.Height=\"-24\" Font.Style=\"1\" ParentFont=\"False\" HAlign=\"haCenter\" Frame.Typ=\"15\"") +
+                      memo("Label", 0, 60, 80.29, 18.9, "Tool number:",
+                           "Font.Height=\"-12\" Font.Style=\"1\" ParentFont=\"False\"") +
+                      "<TfrxLineView Name=\"Rule\" Left=\"0\" Top=\"90\" Width=\"700\" Height=\"0\" Frame.Typ=\"4\"/>"
+                      "<TfrxPictureView Name=\"Pic\" Left=\"500\" Top=\"60\" Width=\"40\" Height=\"80\" FileLink=\"drill.png\"/>"
+                      "<TfrxBarCodeView Name=\"Code\" Left=\"300\" Top=\"100\" Width=\"150\" Height=\"50\" "
+                      "BarType=\"bcCode128\" Text=\"12345678\"/>")),
+        {}, dir.path());
+    QVERIFY2(r.pages, qPrintable(r.error));
+    const QString file = dir.filePath(QStringLiteral("sheet.html"));
+    QString error;
+    QVERIFY2(export_html(*r.pages, file, error), qPrintable(error));
+    QFile html_file(file);
+    QVERIFY(html_file.open(QIODevice::ReadOnly));
+    const QString html = QString::fromUtf8(html_file.readAll());
+
+    const QStringList pictures = QDir(html_pictures_folder(file)).entryList(QDir::Files);
+    QCOMPARE(pictures.size(), 2);  // the picture and the barcode, no page pictures
+    QCOMPARE(html.count(QLatin1String("<img ")), 2);
+    for (const QString& picture : pictures) QVERIFY(html.contains(QStringLiteral("sheet_files/") + picture));
+
+    // Each text is a line of HTML text inside a box at the memo's place (one pixel wider each
+    // side, as the page clips it).
+    for (const char* name : {"Title", "Label"}) {
+        const QList<Found> found = find_name(*r.pages, QLatin1String(name));
+        QCOMPARE(found.size(), 1);
+        const PreparedItem& item = found.first().item;
+        QCOMPARE(item.lines.lines.size(), 1);
+        const QString text = item.lines.lines.first().text.toHtmlEscaped();
+        const QRegularExpression box(QStringLiteral("<div style=\"left:([\\d.]+)px;top:([\\d.]+)px;[^\"]*overflow:hidden[^>]*>\\n"
+                                                    "<div class=\"l\"[^>]*><span>%1</span></div>")
+                                         .arg(QRegularExpression::escape(text)));
+        const auto m = box.match(html);
+        QVERIFY2(m.hasMatch(), qPrintable(text));
+        QVERIFY(std::abs(m.captured(1).toDouble() - (item.rect.left() - 1)) < 0.01);
+        QVERIFY(std::abs(m.captured(2).toDouble() - (item.rect.top() - 1)) < 0.01);
+    }
+    QVERIFY(html.contains(QLatin1String("<span>SET-UP SHEET &amp; NOTES</span>")));
+    QVERIFY(html.contains(QLatin1String("font-weight:bold")));
+    QVERIFY(html.contains(QLatin1String("justify-content:center")));
+    QCOMPARE(html.count(QLatin1String("border-left:1.00px solid #000000")), 2);  // the title's frame sides
+    QCOMPARE(html.count(QLatin1String("border-top:1.00px solid #000000")), 3);   // its top and bottom, the rule
 }
 
 QTEST_MAIN(TestReportRegressions)
