@@ -61,10 +61,6 @@ QList<double> shifts_below(const QList<PreparedItem>& items, const QList<QRectF>
     return shift;
 }
 
-bool side_by_side(const QRectF& a, const QRectF& b) {
-    return a.top() < b.bottom() - epsilon && b.top() < a.bottom() - epsilon;
-}
-
 QString extra_value(const ReportObject& o, const QString& name) {
     for (const auto& a : o.extra)
         if (a.name.compare(name, Qt::CaseInsensitive) == 0) return a.value;
