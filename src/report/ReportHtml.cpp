@@ -5,8 +5,10 @@
 
 #include <QDir>
 #include <QImageWriter>
+#include <QTextCharFormat>
 #include <QPainter>
 #include <QUrl>
+#include <algorithm>
 #include <cmath>
 
 namespace qurlex::report {
@@ -40,6 +42,38 @@ QString css_line_style(const QString& frame_style) {
 
 bool plain_fill(const FillSpec& fill) {
     return fill.fill_type.compare(QLatin1String("ftGradient"), Qt::CaseInsensitive) != 0;
+}
+
+// CSS of one run of rich text (a memo with HTML tags): what its format sets.
+QString run_style(const QTextCharFormat& f) {
+    QString style;
+    if (f.hasProperty(QTextFormat::FontWeight)) style += QStringLiteral("font-weight:%1;").arg(f.fontWeight() >= QFont::Bold ? "bold" : "normal");
+    if (f.hasProperty(QTextFormat::FontItalic)) style += QStringLiteral("font-style:%1;").arg(f.fontItalic() ? "italic" : "normal");
+    QStringList lines;
+    if (f.fontUnderline()) lines.append(QStringLiteral("underline"));
+    if (f.fontStrikeOut()) lines.append(QStringLiteral("line-through"));
+    if (!lines.isEmpty()) style += QStringLiteral("text-decoration:%1;").arg(lines.join(QLatin1Char(' ')));
+    if (f.hasProperty(QTextFormat::ForegroundBrush)) style += QStringLiteral("color:%1;").arg(css_color(f.foreground().color()));
+    return style;
+}
+
+// A laid-out line as HTML: its text, with the runs its format ranges cover in spans of their own.
+QString line_html(const TextLine& line) {
+    QList<int> cuts{0, int(line.text.size())};
+    for (const auto& f : line.formats) cuts << f.start << f.start + f.length;
+    std::sort(cuts.begin(), cuts.end());
+    cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
+    QString out;
+    for (qsizetype k = 0; k + 1 < cuts.size(); ++k) {
+        const int from = std::clamp(cuts[k], 0, int(line.text.size())), to = std::clamp(cuts[k + 1], 0, int(line.text.size()));
+        if (to <= from) continue;
+        QString style;
+        for (const auto& f : line.formats)
+            if (f.start <= from && f.start + f.length >= to) style += run_style(f.format);
+        const QString text = line.text.mid(from, to - from).toHtmlEscaped();
+        out += style.isEmpty() ? text : QStringLiteral("<span style=\"%1\">%2</span>").arg(style, text);
+    }
+    return out;
 }
 
 class HtmlPages {
@@ -181,7 +215,7 @@ void HtmlPages::memo(const PreparedItem& i) {
             if (!line.text.isEmpty()) {
                 const QRectF at(inner.left() - clip.left(), y - clip.top(), inner.width(), text_height);
                 out_ += QStringLiteral("<div class=\"l\" style=\"%1line-height:%2;justify-content:%3\"><span>%4</span></div>\n")
-                            .arg(box_style(at), px(text_height), justify, line.text.toHtmlEscaped());
+                            .arg(box_style(at), px(text_height), justify, line_html(line));
             }
             y += i.lines.line_height;
         }

@@ -313,6 +313,7 @@ void TestReportRegressions::html_export_writes_texts_as_text() {
                            "Font.Height=\"-24\" Font.Style=\"1\" ParentFont=\"False\" HAlign=\"haCenter\" Frame.Typ=\"15\"") +
                       memo("Label", 0, 60, 80.29, 18.9, "Tool number:",
                            "Font.Height=\"-12\" Font.Style=\"1\" ParentFont=\"False\"") +
+                      memo("Rich", 0, 160, 300, 18.9, "Feed &#60;b&#62;400&#60;/b&#62; mm/min", "AllowHTMLTags=\"True\"") +
                       "<TfrxLineView Name=\"Rule\" Left=\"0\" Top=\"90\" Width=\"700\" Height=\"0\" Frame.Typ=\"4\"/>"
                       "<TfrxPictureView Name=\"Pic\" Left=\"500\" Top=\"60\" Width=\"40\" Height=\"80\" FileLink=\"drill.png\"/>"
                       "<TfrxBarCodeView Name=\"Code\" Left=\"300\" Top=\"100\" Width=\"150\" Height=\"50\" "
@@ -348,6 +349,7 @@ void TestReportRegressions::html_export_writes_texts_as_text() {
         QVERIFY(std::abs(m.captured(2).toDouble() - (item.rect.top() - 1)) < 0.01);
     }
     QVERIFY(html.contains(QLatin1String("<span>SET-UP SHEET &amp; NOTES</span>")));
+    QVERIFY(html.contains(QLatin1String("<span>Feed <span style=\"font-weight:bold;\">400</span> mm/min</span>")));
     QVERIFY(html.contains(QLatin1String("font-weight:bold")));
     QVERIFY(html.contains(QLatin1String("justify-content:center")));
     QCOMPARE(html.count(QLatin1String("border-left:1.00px solid #000000")), 2);  // the title's frame sides
