@@ -9,7 +9,9 @@
 // Everything the reader does not understand is kept: unknown attributes in `extra`, unknown child
 // elements in `unknown_children`, so a template read and written back loses nothing.
 
+#include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -37,6 +39,16 @@ struct Fr3Element {
     bool has_attribute(const QString& name) const;
     void set_attribute(const QString& name, const QString& value);
     bool operator==(const Fr3Element&) const;  // defaulted where the type is complete
+};
+
+// Which attributes the file gave an element, so that saving writes back what was read and what
+// was changed since, and adds nothing else. Not part of what the template means: two elements that
+// differ only here are equal.
+struct Fr3ReadState {
+    bool from_file = false;
+    QSet<QString> names;              // attributes read, in lower case
+    QHash<QString, QString> implied;  // unread attributes that reading gave a value (lower-case name -> text)
+    bool operator==(const Fr3ReadState&) const { return true; }
 };
 
 // Raw colour values of the VCL dialect.
@@ -167,6 +179,7 @@ struct ReportObject {
 
     Fr3AttributeList extra;
     QList<Fr3Element> unknown_children;
+    Fr3ReadState read_state;
     bool operator==(const ReportObject&) const = default;
 };
 
@@ -206,6 +219,7 @@ struct ReportBand {
     QList<ReportObject> objects;
     Fr3AttributeList extra;
     QList<Fr3Element> unknown_children;
+    Fr3ReadState read_state;
     bool operator==(const ReportBand&) const = default;
 };
 
@@ -228,6 +242,7 @@ struct ReportPage {
     QList<ReportObject> objects;  // objects placed on the page outside any band
     Fr3AttributeList extra;
     QList<Fr3Element> unknown_children;
+    Fr3ReadState read_state;
     bool operator==(const ReportPage&) const = default;
 };
 
@@ -268,6 +283,7 @@ struct ReportTemplate {
     QList<ReportPage> pages;
     Fr3AttributeList extra;
     QList<Fr3Element> unknown_children;
+    Fr3ReadState read_state;
     bool operator==(const ReportTemplate&) const = default;
 };
 

@@ -138,18 +138,27 @@ template <class Owner>
 void read_attributes(Owner& owner, const Fr3Element& e, const Fr3PropertyTable<Owner>& table) {
     bool font_given = false;
     bool parent_font_given = false;
+    QSet<QString> read;
     for (const auto& a : e.attributes) {
         const auto* p = table.find(a.name);
         if (p && p->read(owner, a.value)) {
             font_given = font_given || a.name.startsWith(QLatin1String("Font."), Qt::CaseInsensitive);
             parent_font_given = parent_font_given || p->rule == WriteRule::ParentFont;
+            read.insert(a.name.toLower());
         } else {
             owner.extra.append(a);
         }
     }
+    if constexpr (requires { owner.read_state; }) {
+        owner.read_state.from_file = true;
+        owner.read_state.names = read;
+    }
     // A font set on the object itself means it no longer follows its parent's font.
     if constexpr (requires { owner.parent_font; })
-        if (font_given && !parent_font_given) owner.parent_font = false;
+        if (font_given && !parent_font_given) {
+            owner.parent_font = false;
+            owner.read_state.implied.insert(QStringLiteral("parentfont"), QStringLiteral("False"));
+        }
 }
 
 bool is_class_tag(const QString& tag) { return tag.startsWith(QLatin1String("Tfrx")); }

@@ -10,8 +10,23 @@ namespace qurlex::report {
 
 namespace {
 
+// An element read from a file gets back the attributes it had, and those the user changed since
+// (a value that differs from the one reading gave it); nothing else is added to the file.
+template <class Owner>
+bool write_back(const Fr3Property<Owner>& p, const Owner& o, const Owner& def) {
+    const Fr3ReadState& state = o.read_state;
+    if (p.rule == WriteRule::Never) return false;
+    const QString key = p.name.toLower();
+    if (state.names.contains(key)) return true;
+    const auto implied = state.implied.constFind(key);
+    if (implied != state.implied.cend()) return p.write(o) != *implied;
+    return !p.same(o, def);
+}
+
 template <class Owner>
 bool should_write(const Fr3Property<Owner>& p, const Owner& o, const Owner& def) {
+    if constexpr (requires { o.read_state; })
+        if (o.read_state.from_file) return write_back(p, o, def);
     switch (p.rule) {
     case WriteRule::IfChanged: return !p.same(o, def);
     case WriteRule::Always: return true;

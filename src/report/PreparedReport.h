@@ -31,6 +31,7 @@ struct PreparedItem {
 
 struct PreparedPage {
     QSizeF size_mm;
+    QMarginsF margins_mm;       // the template page's margins (left, top, right, bottom)
     QList<PreparedItem> items;  // in drawing order
 };
 
@@ -40,6 +41,7 @@ public:
 
     int page_count() const override;
     QSizeF page_size_mm(int page) const override;
+    QMarginsF page_margins_mm(int page) const override;
     void paint_page(QPainter& painter, int page) const override;
 
     const QList<PreparedPage>& pages() const { return pages_; }

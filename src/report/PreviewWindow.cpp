@@ -86,7 +86,7 @@ PreviewWindow::PreviewWindow(const ReportPages& pages, QWidget* parent)
     setSizeGripEnabled(true);
     export_folder_ = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     if (pages_->page_count() > 0)
-        printer_.setPageLayout(page_layout_for_size(pages_->page_size_mm(0)));
+        printer_.setPageLayout(page_layout_for_size(pages_->page_size_mm(0), pages_->page_margins_mm(0)));
     build_layout();
     show_new_pages();
     resize(1000, 800);
@@ -498,7 +498,7 @@ bool PreviewWindow::prepare_again()
 {
     if (!replace_pages(std::nullopt))
         return false;
-    printer_.setPageLayout(page_layout_for_size(pages_->page_size_mm(0)));
+    printer_.setPageLayout(page_layout_for_size(pages_->page_size_mm(0), pages_->page_margins_mm(0)));
     return true;
 }
 

@@ -13,6 +13,10 @@ namespace qurlex::report {
 namespace {
 
 constexpr double epsilon = 0.01;
+// Text may run this far past a memo's inner width before a line is broken. Templates are sized to
+// the text on the designing machine, whose font metrics differ from ours by fractions of a pixel;
+// a label that measures a little wider here must not lose its last word below the box.
+constexpr double wrap_slack_px = 1;
 
 PreparedItem::Kind item_kind(ObjectKind kind, bool& drawn) {
     drawn = true;
@@ -35,13 +39,96 @@ bool overlaps_horizontally(const QRectF& a, const QRectF& b) {
     return a.left() < b.right() - epsilon && b.left() < a.right() - epsilon;
 }
 
+// How far each item moves down when the items above it grow by `growth`: an item follows every item
+// that lies wholly above it (with smWhenOverlapped only those beside it), so the distances of the
+// template stay. `rects` are the places before growing.
+QList<double> shifts_below(const QList<PreparedItem>& items, const QList<QRectF>& rects, const QList<double>& growth) {
+    QList<double> shift(items.size(), 0.0);
+    QList<int> order(items.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return rects[a].top() < rects[b].top(); });
+    for (int k = 0; k < order.size(); ++k) {
+        const int i = order[k];
+        const ShiftMode mode = items[i].object ? items[i].object->shift_mode : ShiftMode::DontShift;
+        if (mode == ShiftMode::DontShift) continue;
+        for (int m = 0; m < k; ++m) {
+            const int j = order[m];
+            if (rects[j].bottom() > rects[i].top() + epsilon) continue;
+            if (mode == ShiftMode::WhenOverlapped && !overlaps_horizontally(rects[i], rects[j])) continue;
+            shift[i] = std::max(shift[i], shift[j] + growth[j]);
+        }
+    }
+    return shift;
+}
+
 QString extra_value(const ReportObject& o, const QString& name) {
     for (const auto& a : o.extra)
         if (a.name.compare(name, Qt::CaseInsensitive) == 0) return a.value;
     return {};
 }
 
+// The text a two-dimensional barcode keeps in `HexData`: UTF-16LE, written as hex digits.
+QString hex_data_text(const ReportObject& o) {
+    const QByteArray bytes = QByteArray::fromHex(extra_value(o, QStringLiteral("HexData")).toLatin1());
+    QString text(bytes.size() / 2, Qt::Uninitialized);
+    for (qsizetype i = 0; i < text.size(); ++i)
+        text[i] = QChar(char16_t(quint8(bytes[2 * i]) | quint8(bytes[2 * i + 1]) << 8));
+    return text;
+}
+
 }  // namespace
+
+// Where each object of an area `width` x `height` (a band, or the page's printable area) stands
+// once its `Align` is applied. An object aligned left moves left until it meets an object standing
+// beside it (at the same height, wholly to its left as designed) or the edge; one aligned right
+// likewise to the right; one aligned to the width fills the room between its neighbours. So
+// side-by-side captions keep their order instead of piling up at the edge, as the designer saved
+// them. Left-aligned objects are placed from the left edge inwards, right-aligned ones from the
+// right edge, so each meets its neighbour's new place.
+QList<QRectF> aligned_places(const QList<ReportObject>& objects, double width, double height) {
+    QList<QRectF> design, places;
+    for (const ReportObject& o : objects) design.append(QRectF(o.left, o.top, o.width, o.height));
+    places = design;
+    const auto beside = [&](int i, int j) {
+        return j != i && objects[j].visible && design[i].top() < design[j].bottom() - epsilon &&
+               design[j].top() < design[i].bottom() - epsilon;
+    };
+    const auto left_limit = [&](int i) {
+        double x = 0;
+        for (int j = 0; j < objects.size(); ++j)
+            if (beside(i, j) && design[j].right() <= design[i].left() + epsilon) x = std::max(x, places[j].right());
+        return x;
+    };
+    const auto right_limit = [&](int i) {
+        double x = width;
+        for (int j = 0; j < objects.size(); ++j)
+            if (beside(i, j) && design[j].left() >= design[i].right() - epsilon) x = std::min(x, places[j].left());
+        return x;
+    };
+    QList<int> order(objects.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return design[a].left() < design[b].left(); });
+    for (const int i : order)
+        if (objects[i].align == ObjectAlign::Left) places[i].moveLeft(left_limit(i));
+    for (auto it = order.crbegin(); it != order.crend(); ++it)
+        if (objects[*it].align == ObjectAlign::Right) places[*it].moveRight(right_limit(*it));
+    for (int i = 0; i < objects.size(); ++i) {
+        switch (objects[i].align) {
+        case ObjectAlign::Center: places[i].moveLeft((width - design[i].width()) / 2); break;
+        case ObjectAlign::Width:
+        case ObjectAlign::Client: {
+            const double left = left_limit(i);
+            places[i].setLeft(left);
+            places[i].setRight(std::max(left, right_limit(i)));
+            break;
+        }
+        case ObjectAlign::Bottom: places[i].moveTop(height - design[i].height()); break;
+        default: break;
+        }
+        if (objects[i].align == ObjectAlign::Client) places[i].setTop(0), places[i].setHeight(height);
+    }
+    return places;
+}
 
 void ReportRun::resolve_style(PreparedItem& item, const ReportObject& o, const ReportBand& band) const {
     const FontSpec& page_font = plan_ ? plan_->page->font : FontSpec{};
@@ -86,8 +173,23 @@ void ReportRun::fill_memo(PreparedItem& item, const ReportObject& o) {
     const RichText rich = o.allow_html_tags ? parse_html_tags(item.text) : RichText{item.text, {}};
     const int quarter = int(std::lround(o.rotation / 90.0)) & 3;
     const double box_width = (quarter == 1 || quarter == 3) ? item.rect.height() : item.rect.width();
-    item.lines = layout_memo_text(rich, item.font, box_width - 2 * o.gap_x, o.word_wrap, o.line_spacing);
-    if (o.auto_width && quarter == 0) item.rect.setWidth(item.lines.widest_line + 2 * o.gap_x + 1);
+    if (o.auto_width && quarter == 0) {
+        fit_width_to_text(item, o, rich);
+        return;
+    }
+    item.lines = layout_memo_text(rich, item.font, box_width - 2 * o.gap_x + wrap_slack_px, o.word_wrap, o.line_spacing);
+}
+
+// AutoWidth: the box takes the width of its longest line as written (never wrapped to the design
+// width, which may be 0), and keeps its right edge when the text is right-aligned, its centre when
+// centred.
+void ReportRun::fit_width_to_text(PreparedItem& item, const ReportObject& o, const RichText& rich) {
+    item.lines = layout_memo_text(rich, item.font, 0, false, o.line_spacing);
+    const double width = item.lines.widest_line + 2 * o.gap_x + 1;
+    const double right = item.rect.right(), centre = item.rect.center().x();
+    item.rect.setWidth(width);
+    if (o.h_align == HAlign::Right) item.rect.moveRight(right);
+    else if (o.h_align == HAlign::Center) item.rect.moveLeft(centre - width / 2);
 }
 
 void ReportRun::fill_picture(PreparedItem& item, const ReportObject& o) {
@@ -109,6 +211,7 @@ void ReportRun::fill_barcode(PreparedItem& item, const ReportObject& o) {
     const bool bound = !o.data_field.isEmpty() && !effective_dataset_name(o.dataset_name, o.dataset).isEmpty();
     item.text = !o.expression.trimmed().isEmpty() ? eval(o.expression, o.name).to_text()
               : bound ? object_value_text(o) : expand_text(o, o.text);
+    if (item.text.isEmpty() && o.expression.trimmed().isEmpty() && !bound) item.text = hex_data_text(o);
     const QString key = o.bar_type + QLatin1Char('\n') + item.text;
     auto it = barcodes_.constFind(key);
     if (it == barcodes_.cend())
@@ -120,24 +223,14 @@ void ReportRun::fill_barcode(PreparedItem& item, const ReportObject& o) {
         item.lines = layout_memo_text(RichText{item.text, {}}, item.font, item.rect.width(), false, 0);
 }
 
-bool ReportRun::lay_out_object(const ReportObject& o, const ReportBand& band, PreparedItem& item) {
+bool ReportRun::lay_out_object(const ReportObject& o, const ReportBand& band, const QRectF& place, PreparedItem& item) {
     bool drawn = false;
     item = PreparedItem{};
     item.kind = item_kind(o.kind, drawn);
     if (!drawn || !o.visible || !o.printable) return false;
     item.object = &o;
     item.name = o.name;
-    item.rect = QRectF(o.left, o.top, o.width, o.height);
-    switch (o.align) {
-    case ObjectAlign::Left: item.rect.moveLeft(0); break;
-    case ObjectAlign::Right: item.rect.moveLeft(band.width - o.width); break;
-    case ObjectAlign::Center: item.rect.moveLeft((band.width - o.width) / 2); break;
-    case ObjectAlign::Width:
-    case ObjectAlign::Client: item.rect.setLeft(0), item.rect.setWidth(band.width); break;
-    default: break;
-    }
-    if (o.align == ObjectAlign::Client) item.rect.setTop(0), item.rect.setHeight(band.height);
-    if (o.align == ObjectAlign::Bottom) item.rect.moveTop(band.height - o.height);
+    item.rect = place;
     resolve_style(item, o, band);
     if (item.kind == PreparedItem::Kind::Memo) fill_memo(item, o);
     else if (item.kind == PreparedItem::Kind::Picture) fill_picture(item, o);
@@ -151,32 +244,21 @@ LaidOutBand ReportRun::layout_band(const ReportBand& band) {
     LaidOutBand out{&band, band.height, {}};
     QList<PreparedItem> items;
     PreparedItem item;
-    for (const ReportObject& o : band.objects)
-        if (lay_out_object(o, band, item)) items.append(item);
+    const QList<QRectF> places = aligned_places(band.objects, band.width, band.height);
+    for (qsizetype k = 0; k < band.objects.size(); ++k)
+        if (lay_out_object(band.objects[k], band, places[k], item)) items.append(item);
     if (band.stretched && !items.isEmpty()) {
         // Grow memos to their text, then move down what lies below a grown object.
-        QList<double> growth, shift;
+        QList<double> growth;
+        QList<QRectF> rects;
         for (const PreparedItem& i : items) {
             const ReportObject& o = *i.object;
             const double needed = i.lines.height() + 2 * o.gap_y;
             const bool grows = i.kind == PreparedItem::Kind::Memo && o.stretch_mode == StretchMode::ActualHeight;
             growth.append(grows ? std::max(0.0, needed - i.rect.height()) : 0.0);
-            shift.append(0.0);
+            rects.append(i.rect);
         }
-        QList<int> order(items.size());
-        std::iota(order.begin(), order.end(), 0);
-        std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return items[a].rect.top() < items[b].rect.top(); });
-        for (int k = 0; k < order.size(); ++k) {
-            const int i = order[k];
-            const ShiftMode mode = items[i].object->shift_mode;
-            if (mode == ShiftMode::DontShift) continue;
-            for (int m = 0; m < k; ++m) {
-                const int j = order[m];
-                if (items[j].rect.bottom() > items[i].rect.top() + epsilon) continue;
-                if (mode == ShiftMode::WhenOverlapped && !overlaps_horizontally(items[i].rect, items[j].rect)) continue;
-                shift[i] = std::max(shift[i], shift[j] + growth[j]);
-            }
-        }
+        const QList<double> shift = shifts_below(items, rects, growth);
         double bottom = 0;
         for (int i = 0; i < items.size(); ++i) {
             items[i].rect.translate(0, shift[i]);
@@ -207,14 +289,17 @@ LaidOutBand ReportRun::layout_band(const ReportBand& band) {
 std::pair<LaidOutBand, LaidOutBand> ReportRun::split(const LaidOutBand& band, double at) const {
     LaidOutBand head{band.band, std::max(0.0, at), {}};
     LaidOutBand rest{band.band, 0, {}};
+    QList<PreparedItem> backgrounds;
+    QList<PreparedItem> moved_items;
+    QList<QRectF> natural;  // where each moved item would stand if the band were only cut at `at`
+    QList<double> pushed;   // how much lower its bottom came to stand than that
     for (const PreparedItem& item : band.items) {
         const QRectF r = item.rect.normalized();
         if (item.kind == PreparedItem::Kind::Band) {
-            PreparedItem top = item, bottom = item;
+            PreparedItem top = item;
             top.rect.setHeight(at);
-            bottom.rect = QRectF(r.left(), 0, r.width(), std::max(0.0, r.height() - at));
             head.items.append(top);
-            rest.items.append(bottom);
+            backgrounds.append(item);
             continue;
         }
         if (r.bottom() <= at + epsilon) {
@@ -239,10 +324,22 @@ std::pair<LaidOutBand, LaidOutBand> ReportRun::split(const LaidOutBand& band, do
         } else {
             moved.rect.translate(0, -std::min(at, r.top()));
         }
-        rest.items.append(moved);
-        rest.height = std::max(rest.height, moved.rect.normalized().bottom());
+        natural.append(r.translated(0, -at));
+        pushed.append(std::max(0.0, moved.rect.normalized().bottom() - (r.bottom() - at)));
+        moved_items.append(moved);
+    }
+    // What goes on below a continued memo (or an object carried over whole) keeps its distance to it.
+    const QList<double> shift = shifts_below(moved_items, natural, pushed);
+    for (qsizetype i = 0; i < moved_items.size(); ++i) {
+        moved_items[i].rect.translate(0, shift[i]);
+        rest.height = std::max(rest.height, moved_items[i].rect.normalized().bottom());
     }
     rest.height = std::max(rest.height, band.height - at);
+    for (PreparedItem& background : backgrounds) {
+        background.rect = QRectF(background.rect.left(), 0, background.rect.width(), rest.height);
+        rest.items.append(background);
+    }
+    rest.items.append(moved_items);
     const bool head_has_content = std::any_of(head.items.cbegin(), head.items.cend(),
                                               [](const PreparedItem& i) { return i.kind != PreparedItem::Kind::Band; });
     if (!head_has_content) head.items.clear();

@@ -1,5 +1,7 @@
 #include "report/ReportExport.h"
 
+#include "report/PreparedReport.h"
+#include "report/ReportHtml.h"
 #include "report/ReportPages.h"
 
 #include <gif_lib.h>
@@ -201,7 +203,7 @@ bool write_text_file(const QString& file_name, const QString& text, QString& err
 
 }  // namespace
 
-QPageLayout page_layout_for_size(QSizeF size_mm)
+QPageLayout page_layout_for_size(QSizeF size_mm, QMarginsF margins_mm)
 {
     const bool landscape = size_mm.width() > size_mm.height();
     const QSizeF portrait_size = landscape ? size_mm.transposed() : size_mm;
@@ -209,6 +211,7 @@ QPageLayout page_layout_for_size(QSizeF size_mm)
                        landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF(0, 0, 0, 0),
                        QPageLayout::Millimeter);
     layout.setMode(QPageLayout::FullPageMode);
+    layout.setMargins(margins_mm);
     return layout;
 }
 
@@ -339,6 +342,12 @@ bool export_html(const ReportPages& pages, const QString& file_name, QString& er
     if (!QFileInfo(folder).isDir() && !QDir().mkdir(folder)) {
         error = cannot_write(folder, QStringLiteral("the folder for its pictures cannot be made"));
         return false;
+    }
+    if (const auto* prepared = dynamic_cast<const PreparedReport*>(&pages)) {
+        QString html;
+        return html_of_prepared_pages(*prepared, QFileInfo(file_name).completeBaseName(), folder,
+                                      QFileInfo(folder).fileName(), dpi, html, error)
+            && write_text_file(file_name, html, error);
     }
     const QString first_picture = QDir(folder).filePath(QStringLiteral("page.jpg"));
     return export_page_images(pages, first_picture, dpi, error,

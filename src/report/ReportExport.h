@@ -27,8 +27,10 @@ inline constexpr int default_jpeg_quality = 90;
 using ExportProgress = std::function<bool(int done, int total)>;
 
 // Paper layout for a page of `size_mm` (orientation already applied to the size): a standard
-// paper where one matches, landscape when wider than high, no margins.
-QPageLayout page_layout_for_size(QSizeF size_mm);
+// paper where one matches, landscape when wider than high, with `margins_mm` (none by default).
+// The layout is in full-page mode: pages paint the whole sheet, margins included, so the margins
+// only tell a page setup what the report's are.
+QPageLayout page_layout_for_size(QSizeF size_mm, QMarginsF margins_mm = {});
 
 // Paints page `page` (0-based) with `dots_per_mm` device units per millimetre, the paper's
 // top-left corner at the painter's current origin. Restores the painter's state afterwards.
@@ -55,8 +57,10 @@ bool export_jpeg(const ReportPages& pages, const QString& file_name, QString& er
 // Each page quantised to a palette of at most 256 colours.
 bool export_gif(const ReportPages& pages, const QString& file_name, QString& error,
                 int dpi = default_image_dpi);
-// One HTML file; the pages as JPEG pictures in html_pictures_folder(file_name), shown at their
-// paper size (fixed width) one below the other.
+// One HTML file showing the pages at their paper size (fixed width) one below the other. Prepared
+// report pages are written as positioned HTML text, with fills, frames and lines in CSS and only
+// pictures, barcodes and the like as pictures in html_pictures_folder(file_name) (ReportHtml.h);
+// other pages as one JPEG picture each, in that folder.
 bool export_html(const ReportPages& pages, const QString& file_name, QString& error,
                  int dpi = default_image_dpi);
 

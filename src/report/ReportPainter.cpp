@@ -20,6 +20,10 @@ QSizeF PreparedReport::page_size_mm(int page) const {
     return page >= 0 && page < pages_.size() ? pages_[page].size_mm : QSizeF();
 }
 
+QMarginsF PreparedReport::page_margins_mm(int page) const {
+    return page >= 0 && page < pages_.size() ? pages_[page].margins_mm : QMarginsF();
+}
+
 void PreparedReport::paint_page(QPainter& painter, int page) const {
     if (page < 0 || page >= pages_.size()) return;
     painter.save();

@@ -2,6 +2,7 @@
 // page breaks.
 
 #include "report/ReportRun.h"
+#include "report/Fr3Properties.h"
 #include "report/ReportStyle.h"
 
 #include <QGuiApplication>
@@ -26,6 +27,15 @@ int data_level(BandKind kind) {
     case BandKind::DataBand6: return 6;
     default: return 0;
     }
+}
+
+// Vertical bands (columns across the page) are not supported: they print nothing rather than run
+// as horizontal bands a page high.
+bool is_vertical(const ReportBand& band) {
+    bool vertical = false;
+    for (const auto& a : band.extra)
+        if (a.name.compare(QLatin1String("Vertical"), Qt::CaseInsensitive) == 0) read_fr3_bool(a.value, vertical);
+    return vertical;
 }
 
 // Pages shown inside another page through a subreport object are not run on their own.
@@ -110,6 +120,7 @@ PagePlan ReportRun::plan_page(const ReportPage& page) {
     QList<GroupNode> pending_groups;
     const auto set_once = [](const ReportBand*& slot, const ReportBand* b) { if (!slot) slot = b; };
     for (const ReportBand* b : sorted) {
+        if (is_vertical(*b)) continue;
         switch (b->kind) {
         case BandKind::ReportTitle: set_once(plan.report_title, b); continue;
         case BandKind::ReportSummary: set_once(plan.report_summary, b); continue;
@@ -185,8 +196,9 @@ void ReportRun::run_page(const PagePlan& plan) {
             area.width = (p.paper_width - p.left_margin - p.right_margin) * px_per_mm;
             area.height = printable_height();
             PreparedItem item;
-            for (const auto& o : p.objects)
-                if (lay_out_object(o, area, item)) free.items.append(item);
+            const QList<QRectF> places = aligned_places(p.objects, area.width, area.height);
+            for (qsizetype k = 0; k < p.objects.size(); ++k)
+                if (lay_out_object(p.objects[k], area, places[k], item)) free.items.append(item);
             emit_band(free, 0);
         }
         data_top_ = y_;
@@ -206,7 +218,8 @@ void ReportRun::start_page(bool first) {
         throw TemplateError(QStringLiteral("The report would have more than %1 pages.").arg(max_pages));
     const ReportPage& p = *plan_->page;
     const bool sane = p.paper_width > 1 && p.paper_height > 1;
-    current_ = PreparedPage{sane ? QSizeF(p.paper_width, p.paper_height) : QSizeF(210, 297), {}};
+    current_ = PreparedPage{sane ? QSizeF(p.paper_width, p.paper_height) : QSizeF(210, 297),
+                            QMarginsF(p.left_margin, p.top_margin, p.right_margin, p.bottom_margin), {}};
     page_open_ = true;
     first_page_of_plan_ = first;
     rows_page_.clear();

@@ -55,6 +55,9 @@ struct LaidOutBand {
     QList<PreparedItem> items;
 };
 
+// Boxes of `objects` in an area of `width` x `height` once their `Align` is applied (ReportBandLayout.cpp).
+QList<QRectF> aligned_places(const QList<ReportObject>& objects, double width, double height);
+
 class ReportRun : public ExpressionContext {
 public:
     ReportRun(std::shared_ptr<const ReportTemplate> report, const QList<const ReportDataSource*>& datasets,
@@ -93,9 +96,11 @@ private:
     // ---- one band (ReportBandLayout.cpp)
     LaidOutBand layout_band(const ReportBand& band);
     // False for objects that print nothing (invisible, or of a kind this engine does not draw).
-    bool lay_out_object(const ReportObject& o, const ReportBand& band, PreparedItem& item);
+    // `place`: the object's box in the band once aligned (aligned_places).
+    bool lay_out_object(const ReportObject& o, const ReportBand& band, const QRectF& place, PreparedItem& item);
     void apply_highlight(PreparedItem& item, const ReportObject& o);
     void fill_memo(PreparedItem& item, const ReportObject& o);
+    void fit_width_to_text(PreparedItem& item, const ReportObject& o, const RichText& rich);
     void fill_picture(PreparedItem& item, const ReportObject& o);
     void fill_barcode(PreparedItem& item, const ReportObject& o);
     void resolve_style(PreparedItem& item, const ReportObject& o, const ReportBand& band) const;

@@ -23,10 +23,25 @@ QPaintDevice* reference_device() {
     return &image;
 }
 
+constexpr double tab_stop_px = 80;  // TAB stops, in 96-dpi pixels
+
 QTextOption text_option(Qt::Alignment align) {
     QTextOption option(align);
     option.setUseDesignMetrics(true);
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    option.setTabStopDistance(tab_stop_px);
+    return option;
+}
+
+// A line that is never broken: a memo without word wrap, or a line already broken to fit. Qt's
+// column count (setNumColumns) would still end such a line early at a TAB, so the layout is told
+// not to wrap instead; text wider than the box then keeps its alignment and runs over both edges.
+// Qt scales tab stops by the device's resolution while our unit stays the 96-dpi pixel: the stop
+// distance is scaled back so a TAB reaches as far on paper as when the line was measured.
+QTextOption one_line_option(Qt::Alignment align, double device_dpi = 96) {
+    QTextOption option = text_option(align);
+    option.setWrapMode(QTextOption::NoWrap);
+    option.setTabStopDistance(tab_stop_px * 96.0 / std::max(1.0, device_dpi));
     return option;
 }
 
@@ -55,9 +70,9 @@ QList<BrokenLine> break_lines(const QString& text, int offset, const QList<QText
     layout.setFormats(formats);
     layout.beginLayout();
     QList<BrokenLine> lines;
+    if (!word_wrap) layout.setTextOption(one_line_option(Qt::AlignLeft));
     for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-        if (word_wrap) line.setLineWidth(std::max(1.0, width));
-        else line.setNumColumns(int(text.size()));
+        line.setLineWidth(std::max(1.0, width));
         lines.append({offset + line.textStart(), line.textLength(), line.naturalTextWidth()});
     }
     layout.endLayout();
@@ -246,12 +261,12 @@ void draw_memo_lines(QPainter& painter, const MemoText& text, const FontSpec& fo
         if (!line.text.isEmpty()) {
             const bool justify = align == HAlign::Block && !line.paragraph_end;
             QTextLayout layout(line.text, font, painter.device());
-            layout.setTextOption(text_option(justify ? Qt::AlignJustify : horizontal));
+            layout.setTextOption(one_line_option(justify ? Qt::AlignJustify : horizontal, device_dpi));
             layout.setFormats(line.formats);
             layout.beginLayout();
             QTextLine l = layout.createLine();
             if (l.isValid()) {
-                l.setNumColumns(int(line.text.size()), width);  // one line, never wrapped again
+                l.setLineWidth(width);
                 l.setPosition(QPointF(0, 0));
             }
             layout.endLayout();

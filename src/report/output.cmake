@@ -1,6 +1,7 @@
 # Output side of the report engine: exports and printing (engine library), preview window (widgets).
 target_sources(qurlex_report PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/ReportExport.h ${CMAKE_CURRENT_LIST_DIR}/ReportExport.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ReportHtml.h ${CMAKE_CURRENT_LIST_DIR}/ReportHtml.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ReportPrint.h ${CMAKE_CURRENT_LIST_DIR}/ReportPrint.cpp
 )
 target_sources(qurlex_report_ui PRIVATE

@@ -53,6 +53,8 @@ private slots:
     void parent_font_follows_font_attributes();
     void datasets_from_list_and_hex_blob();
     void unknown_content_survives_a_round_trip();
+    void save_writes_back_what_was_read_data();
+    void save_writes_back_what_was_read();
     void new_report_has_designer_defaults();
     void edited_model_round_trips();
     void sample_templates_round_trip_data();
@@ -219,8 +221,54 @@ void TestFr3Reader::unknown_content_survives_a_round_trip() {
     QCOMPARE(r.pages[0].unknown_children.size(), 1);  // an element that is neither band nor object
     const QByteArray written = write_fr3_bytes(r);
     QVERIFY(written.contains("Left=\"abc\""));
-    QCOMPARE(written.count("Left="), 3);  // the band's, the chart's and the kept value: never twice on one element
+    QCOMPARE(written.count("Left="), 2);  // the chart's and the kept value: never twice on one element, never added
     QCOMPARE(read_ok(written), r);
+}
+
+void TestFr3Reader::save_writes_back_what_was_read_data() {
+    QTest::addColumn<QByteArray>("element");  // one object, written as the file has it
+    QTest::addColumn<bool>("fmx");
+    QTest::newRow("barcode with a font but no ParentFont")
+        << QByteArray("<TfrxBarCodeView Name=\"B\" Left=\"4\" Top=\"2\" Width=\"90\" Height=\"30\" BarType=\"bcCode128C\" "
+                      "Font.Charset=\"1\" Font.Color=\"0\" Font.Height=\"-12\" Font.Name=\"Arial\" Font.Style=\"0\" Text=\"123\"/>")
+        << false;
+    QTest::newRow("memo of an FMX file without Font.Charset")
+        << QByteArray("<TfrxMemoView Name=\"M\" Left=\"0\" Top=\"0\" Width=\"100\" Height=\"18\" Font.Color=\"-16777216\" "
+                      "Font.Height=\"-13,3333330154419\" Font.Name=\"Arial\" Font.Style=\"0\" ParentFont=\"False\" Text=\"Tool\"/>")
+        << true;
+    QTest::newRow("object this program does not draw, without size")
+        << QByteArray("<TfrxChartView Name=\"Chart1\" Left=\"8\" Top=\"8\" PropData=\"0A0B\"/>") << false;
+}
+
+// Saving a template read from a file writes back the attributes the file had, and no others; a
+// value the user changes afterwards is written, also one the file left out.
+void TestFr3Reader::save_writes_back_what_was_read() {
+    QFETCH(QByteArray, element);
+    QFETCH(bool, fmx);
+    const QByteArray root_attributes = fmx ? "ReportOptions.IsFMXReport=\"True\"" : "";
+    const QByteArray file = wrap_page("<TfrxMasterData Name=\"D\" Height=\"40\">" + element + "</TfrxMasterData>",
+                                      root_attributes);
+    ReportTemplate r = read_ok(file);
+    const auto object_of = [](const Fr3Element& root) { return root.children.last().children.last().children.last(); };
+    const auto written_object = [&](const ReportTemplate& t) { return object_of(tree_from_template(t)); };
+    Fr3Element file_root;
+    QString error;
+    QVERIFY2(parse_fr3_tree(decode_fr3_text(file), file_root, error), qPrintable(error));
+    const Fr3Element original = object_of(file_root);
+    QStringList before, after;
+    for (const auto& a : original.attributes) before.append(a.name);
+    for (const auto& a : written_object(r).attributes) after.append(a.name);
+    before.sort(), after.sort();
+    QCOMPARE(after, before);
+
+    // Changed by the user: hidden, and (where the file's font made it its own) back on the parent's font.
+    ReportObject& o = r.pages[0].bands[0].objects[0];
+    const bool own_font = !o.parent_font && !original.has_attribute(QStringLiteral("ParentFont"));
+    o.visible = false;
+    o.parent_font = true;
+    const Fr3Element changed = written_object(r);
+    QCOMPARE(changed.attribute(QStringLiteral("Visible")), QStringLiteral("False"));
+    if (own_font) QCOMPARE(changed.attribute(QStringLiteral("ParentFont")), QStringLiteral("True"));
 }
 
 void TestFr3Reader::new_report_has_designer_defaults() {

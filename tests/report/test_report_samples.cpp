@@ -2,6 +2,7 @@
 // prepared and painted; a template written back and read again prepares to the same pages.
 
 #include "FakeDataSource.h"
+#include "PdfText.h"
 #include "report/Fr3Reader.h"
 #include "report/Fr3Writer.h"
 #include "report/ReportEngine.h"
@@ -113,6 +114,8 @@ private slots:
     void written_template_prepares_the_same();
     void program_templates_prepare_data();
     void program_templates_prepare();
+    void static_texts_print_whole_where_laid_out_data() { each_template_prepares_and_paints_data(); }
+    void static_texts_print_whole_where_laid_out();
     void damaged_templates_never_crash_data() { each_template_prepares_and_paints_data(); }
     void damaged_templates_never_crash();
     void cleanupTestCase();
@@ -218,6 +221,117 @@ void TestReportSamples::program_templates_prepare() {
     for (const auto& page : result.pages->pages())
         for (const PreparedItem& i : page.items) tool_rows += i.text.startsWith(QLatin1String("Description ")) ? 1 : 0;
     QCOMPARE(tool_rows, 200);
+}
+
+// Whether a memo's printed text is fixed by the template: no expression, no data field, and no
+// script that names the memo (a script may change its text or hide it; scripts are not run).
+bool is_static_memo(const ReportObject& o, const QString& script) {
+    if ((o.kind != ObjectKind::Memo && o.kind != ObjectKind::SysMemo) || !o.visible || !o.printable) return false;
+    if (!o.data_field.isEmpty() || o.text.trimmed().isEmpty()) return false;
+    const QString open = o.expression_delimiters.section(QLatin1Char(','), 0, 0);
+    if (o.allow_expressions && o.text.contains(open.isEmpty() ? QStringLiteral("[") : open)) return false;
+    const QRegularExpression named(QStringLiteral("\\b%1\\b").arg(QRegularExpression::escape(o.name)),
+                                   QRegularExpression::CaseInsensitiveOption);
+    return o.name.isEmpty() || !script.contains(named);
+}
+
+// Text that needs a Chinese, Japanese or Korean font, which this machine may not have.
+bool needs_cjk_font(const QString& text) {
+    return std::any_of(text.cbegin(), text.cend(), [](QChar c) {
+        const QChar::Script s = c.script();
+        return s == QChar::Script_Han || s == QChar::Script_Hiragana || s == QChar::Script_Katakana ||
+               s == QChar::Script_Hangul;
+    });
+}
+
+QStringList words_of(const QString& text) {
+    return text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+}
+
+// Whether the words of `text` stand in `page`'s words whose boxes lie inside `rect`, in their order
+// (other texts printed in the same place may stand between them).
+bool printed_in(const QList<report_test::PdfWord>& words, int page, const QRectF& rect, const QString& text,
+                QStringList& seen) {
+    const QStringList wanted = words_of(text);
+    qsizetype next = 0;
+    for (const auto& w : words) {
+        if (w.page != page || !rect.contains(w.box)) continue;
+        seen.append(w.text);
+        if (next < wanted.size() && w.text.contains(wanted[next])) ++next;
+    }
+    return next == wanted.size();
+}
+
+// Whether `item`'s box has room for its whole text: its lines (wrapped to the box when the memo
+// wraps, with the engine's pixel of slack) fit inside, across and, when there are several, down.
+// A text the template gives too little room is cut at the box's edge, however it is printed.
+bool box_holds_text(const PreparedItem& item, const ReportObject& o, const QString& text) {
+    if (o.rotation != 0) return true;
+    const double inner = item.rect.width() - 2 * o.gap_x;
+    const MemoText lines = layout_memo_text(RichText{text, {}}, item.font, inner + 1, o.word_wrap, o.line_spacing);
+    if (lines.widest_line > inner + px_per_mm) return false;
+    return lines.lines.size() == 1 || lines.height() + 2 * o.gap_y <= item.rect.height() + px_per_mm;
+}
+
+// Every memo of the template with a fixed text prints that text whole in the PDF, inside its
+// laid-out box (within 1 mm), each time its band prints; and its box stands where the template
+// puts it across the page.
+void TestReportSamples::static_texts_print_whole_where_laid_out() {
+    QFETCH(QString, path);
+    if (!report_test::have_pdftotext()) QSKIP("pdftotext is not installed: the PDF cannot be read back");
+    const Fr3ReadResult read = read_fr3_file(path);
+    if (!read.ok) return;
+    const auto data = make_datasets(read.report);
+    PrepareOptions options;
+    options.base_dir = samples_dir();
+    const PrepareResult result =
+        prepare_report(std::make_shared<const ReportTemplate>(read.report), pointers(data), options);
+    if (!result.pages) return;
+    const QList<report_test::PdfWord> words = report_test::pdf_words_of(*result.pages);
+    QStringList lost;
+    int checked = 0, no_room = 0;
+    for (const ReportPage& page : read.report.pages)
+        for (const ReportBand& band : page.bands) {
+            bool band_printed = false;
+            QHash<const ReportObject*, QList<std::pair<int, PreparedItem>>> prints;
+            for (int p = 0; p < result.pages->page_count(); ++p)
+                for (const PreparedItem& item : result.pages->pages()[p].items) {
+                    if (!item.object || item.object < band.objects.data() ||
+                        item.object >= band.objects.data() + band.objects.size()) continue;
+                    band_printed = true;
+                    prints[item.object].append({p, item});
+                }
+            if (!band_printed) continue;
+            for (const ReportObject& o : band.objects) {
+                if (!is_static_memo(o, read.report.script_text)) continue;
+                const QString text = o.allow_html_tags ? parse_html_tags(o.text).text : o.text;
+                if (needs_cjk_font(text)) continue;
+                ++checked;
+                if (prints.value(&o).isEmpty()) lost.append(QStringLiteral("%1: not printed").arg(o.name));
+                for (const auto& [p, item] : prints.value(&o)) {
+                    const QRectF rect = item.rect;
+                    if (!box_holds_text(item, o, text)) {
+                        ++no_room;
+                        qInfo().noquote() << "  no room in its box:" << o.name << text.simplified();
+                        continue;
+                    }
+                    // Across the page the template's box is the laid-out one (the designer saves
+                    // aligned objects where they stand); down the page, bands grow and move.
+                    QRectF laid_out(page.left_margin * px_per_mm + o.left, rect.top(), o.width, rect.height());
+                    if (o.auto_width || o.rotation != 0) laid_out = rect;
+                    if (std::abs(rect.left() - laid_out.left()) > 0.01 || std::abs(rect.width() - laid_out.width()) > 0.01)
+                        lost.append(QStringLiteral("%1: box moved across the page").arg(o.name));
+                    QStringList seen;
+                    const QRectF area = laid_out.normalized().adjusted(-px_per_mm, -px_per_mm, px_per_mm, px_per_mm);
+                    if (!printed_in(words, p, area, text, seen))
+                        lost.append(QStringLiteral("%1 page %2: \"%3\" printed as \"%4\"")
+                                        .arg(o.name).arg(p + 1).arg(text, seen.join(QLatin1Char(' '))));
+                }
+            }
+        }
+    qInfo().noquote() << QFileInfo(path).fileName() << checked << "fixed texts," << lost.size() << "not whole,"
+                      << no_room << "print(s) without room";
+    QVERIFY2(lost.isEmpty(), qPrintable(lost.join(QLatin1Char('\n'))));
 }
 
 // Damaged copies of a template (bytes changed, cut off, parts doubled or dropped) are refused with a
