@@ -13,6 +13,7 @@
 
 #include <QFileInfo>
 #include <QLocale>
+#include <QSqlQuery>
 
 namespace qurlex {
 
@@ -154,7 +155,7 @@ void fill_one_record(ResultDataset& table, TTable& settings, const RunText& text
     const QString format = get_current_format_name();
     settings.first();
     table.append();
-    const ByteFrequency freq(text.bytes());
+    const ByteFrequency freq(text);
     for (const QString& field : table.field_names())
         item(freq, format, field);
 }
@@ -180,6 +181,70 @@ void set_list_items_data(const RunText& text)
                     [&](const ByteFrequency& freq, const QString& format, const QString& field) {
                         list_item(text, freq, format, field);
                     });
+}
+
+// ---- The texts the run's rules filter on -------------------------------------------------------
+
+// Every text a filter of the passes can search for in a line, for a rule text: each
+// alternative's searched text, the first alternative where the value is cut (quotes removed),
+// and a start pattern's key. More than the filters end up using does no harm; one the filters
+// use and this misses is searched by its filter.
+void add_rule_needles(const QString& rule, std::vector<QByteArray>& needles)
+{
+    search_string_type set;
+    make_string_array(QStringView(rule), set);
+    const auto add_set = [&needles](const search_string_type& s) {
+        for (int n = 1; n <= search_string_type::entry_count; ++n)
+            if (const QByteArrayView text = s.searched_text(n); !text.isEmpty())
+                needles.push_back(text.toByteArray());
+    };
+    add_set(set);
+    const QByteArrayView first = set.first();
+    needles.push_back(CutText(first).needed().toByteArray());
+    if (first.contains('@')) {
+        QByteArray key = first.toByteArray();
+        key.removeIf([](char c) { return c == '@' || c == '&'; });
+        needles.push_back(key);
+        search_string_type key_set;
+        make_string_array(QByteArrayView(key), key_set);
+        add_set(key_set);
+    }
+}
+
+// The texts of the current format's item rules and tool-sequence rules. Read with a query of
+// its own, so the settings tables' filters and rows stay as the passes leave them; a table that
+// cannot be read adds nothing (the pass that reads it reports the failure).
+std::vector<QByteArray> run_needles()
+{
+    namespace sc = schema;
+    std::vector<QByteArray> needles;
+    TDataModule1& module = data_module();
+    const QString format = get_current_format_name();
+    for (QLatin1StringView table : {sc::kSingleSettings, sc::kToolSettings, sc::kListSettings}) {
+        QSqlQuery query(module.SettingsConnection());
+        query.setForwardOnly(true);
+        query.prepare(QStringLiteral("SELECT %1, %2, %3 FROM %4 WHERE %5 = ?")
+                          .arg(sc::kBeginText, sc::kContains, sc::kEndText, table, sc::kFormatName));
+        query.addBindValue(format);
+        if (!query.exec())
+            continue;
+        while (query.next())
+            for (int column = 0; column < 3; ++column)
+                add_rule_needles(query.value(column).toString(), needles);
+    }
+    const TTable& format_row = module.FormatSettingsTable;
+    if (format_row.active() && !format_row.eof())
+        for (QLatin1StringView column : {sc::kStartofTool, sc::kStartContains, sc::kEndofTool, sc::kEndContains})
+            add_rule_needles(column_text(format_row, column), needles);
+    return needles;
+}
+
+// The run's text, with the lines of its rules' texts listed in one scan.
+const RunText& run_text(RunText& text)
+{
+    scan_text(text);
+    text.list_candidates(run_needles());
+    return text;
 }
 
 }  // namespace
@@ -210,7 +275,7 @@ void clear_tool_segment_extract_strings(ToolSequenceValues& values)
 void set_all_data()
 {
     RunText text;
-    scan_text(text);
+    run_text(text);
     set_single_items_data(text);
     set_tool_items_data(text);
     set_list_items_data(text);
@@ -220,19 +285,19 @@ void set_all_data()
 void set_single_items_data()
 {
     RunText text;
-    set_single_items_data(scan_text(text));
+    set_single_items_data(run_text(text));
 }
 
 void set_tool_items_data()
 {
     RunText text;
-    set_tool_items_data(scan_text(text));
+    set_tool_items_data(run_text(text));
 }
 
 void set_list_items_data()
 {
     RunText text;
-    set_list_items_data(scan_text(text));
+    set_list_items_data(run_text(text));
 }
 
 }  // namespace qurlex

@@ -28,7 +28,19 @@ TextLine RunText::line_at(qsizetype from, qsizetype at) const
     return line;
 }
 
+void RunText::list_candidates(const std::vector<QByteArray>& needles)
+{
+    index_.reset();
+    if (candidate_scan_enabled())
+        index_ = std::make_shared<const CandidateIndex>(bytes(), needles);
+}
+
 // ---- ByteFrequency ---------------------------------------------------------------------------
+
+ByteFrequency::ByteFrequency(const RunText& text) : ByteFrequency(text.bytes())
+{
+    index_ = text.index();
+}
 
 ByteFrequency::ByteFrequency(QByteArrayView text)
 {
@@ -43,6 +55,7 @@ ByteFrequency::ByteFrequency(QByteArrayView text)
         count(0, text.size());
         return;
     }
+    share_ = double(pieces * piece) / double(text.size());
     const qsizetype step = text.size() / pieces;
     for (qsizetype k = 0; k < pieces; ++k)
         count(k * step, k * step + piece);
@@ -109,6 +122,8 @@ LineFilter LineFilter::cheapest(std::initializer_list<LineFilter> filters, const
 void LineFilter::tune(const ByteFrequency& freq)
 {
     for (Needle& needle : needles_) {
+        needle.lines = freq.index() ? freq.index()->lines_of(needle.text) : nullptr;
+        needle.cursor = 0;
         needle.probe = 0;
         for (qsizetype i = 1; i < needle.text.size(); ++i)
             if (freq.of(needle.text[i]) < freq.of(needle.text[needle.probe]))
@@ -121,7 +136,8 @@ double LineFilter::cost(const ByteFrequency& freq) const
 {
     double sum = 0;
     for (const Needle& needle : needles_)
-        sum += freq.of(needle.text[needle.probe]);
+        sum += needle.lines ? double(needle.lines->size()) * freq.sampled_share() + 1.0
+                            : freq.of(needle.text[needle.probe]);
     return sum;
 }
 
@@ -149,8 +165,32 @@ qsizetype LineFilter::search(const Needle& needle, QByteArrayView text, qsizetyp
     return size;
 }
 
+qsizetype LineFilter::listed_next(Needle& needle, QByteArrayView text, qsizetype from)
+{
+    const std::vector<qsizetype>& lines = *needle.lines;
+    if (needle.asked < 0 || from < needle.asked)
+        needle.cursor = size_t(std::lower_bound(lines.begin(), lines.end(), from) - lines.begin());
+    while (needle.cursor < lines.size() && lines[needle.cursor] < from)
+        ++needle.cursor;
+    needle.asked = from;
+    // `from` inside a listed line: the needle may still stand in the rest of it.
+    if (needle.cursor > 0 && from > 0 && from <= text.size() && text[from - 1] != '\n') {
+        const qsizetype start = lines[needle.cursor - 1];
+        if (!std::memchr(text.data() + start, '\n', size_t(from - start))) {
+            const void* lf = std::memchr(text.data() + from, '\n', size_t(text.size() - from));
+            const qsizetype end = lf ? static_cast<const char*>(lf) - text.data() : text.size();
+            const QByteArrayView rest(text.data(), end);
+            if (const qsizetype at = search(needle, rest, from); at < end)
+                return at;
+        }
+    }
+    return needle.cursor < lines.size() ? lines[needle.cursor] : text.size();
+}
+
 qsizetype LineFilter::next_of(Needle& needle, QByteArrayView text, qsizetype from)
 {
+    if (needle.lines)
+        return listed_next(needle, text, from);
     if (needle.asked < 0 || from < needle.asked || from > needle.found) {
         needle.asked = from;
         needle.found = search(needle, text, from);

@@ -1,0 +1,221 @@
+#include "extraction/CandidateScan.h"
+
+#include <hs.h>
+
+#include <algorithm>
+#include <cstring>
+#include <numeric>
+
+namespace qurlex {
+
+namespace {
+
+bool scan_enabled = true;
+
+// A compiled set of literals; empty when the matcher refused them.
+class LiteralSet {
+public:
+    explicit LiteralSet(const std::vector<QByteArray>& literals)
+    {
+        if (literals.empty())
+            return;
+        std::vector<const char*> texts;
+        std::vector<size_t> lengths;
+        std::vector<unsigned> ids;
+        std::vector<unsigned> flags(literals.size(), 0);
+        for (size_t i = 0; i < literals.size(); ++i) {
+            texts.push_back(literals[i].constData());
+            lengths.push_back(size_t(literals[i].size()));
+            ids.push_back(unsigned(i));
+        }
+        hs_compile_error_t* error = nullptr;
+        if (hs_compile_lit_multi(texts.data(), flags.data(), ids.data(), lengths.data(), unsigned(literals.size()),
+                                 HS_MODE_BLOCK, nullptr, &database_, &error)
+            != HS_SUCCESS) {
+            hs_free_compile_error(error);
+            database_ = nullptr;
+            return;
+        }
+        if (hs_alloc_scratch(database_, &scratch_) != HS_SUCCESS)
+            scratch_ = nullptr;
+    }
+    ~LiteralSet()
+    {
+        hs_free_scratch(scratch_);
+        hs_free_database(database_);
+    }
+    LiteralSet(const LiteralSet&) = delete;
+    LiteralSet& operator=(const LiteralSet&) = delete;
+
+    bool usable() const { return database_ && scratch_; }
+
+    // Calls on_match(literal, end offset) for every occurrence in bytes; on_match returns false
+    // to stop. False when the scan did not run to its end.
+    template <class OnMatch>
+    bool scan(QByteArrayView bytes, OnMatch&& on_match) const
+    {
+        // The matcher takes lengths as unsigned int: a larger text is scanned in slices that
+        // overlap by the longest literal; a match ending in the overlap belongs to the slice
+        // before, so none is lost or reported twice.
+        constexpr qsizetype slice = qsizetype(1) << 30;
+        for (qsizetype from = 0; from < bytes.size(); from += slice - longest_overlap) {
+            const qsizetype size = std::min(slice, bytes.size() - from);
+            auto local = [&](unsigned id, qsizetype to) {
+                return (from > 0 && to <= longest_overlap) || on_match(id, from + to);
+            };
+            const auto callback = [](unsigned id, unsigned long long, unsigned long long to, unsigned,
+                                     void* context) -> int {
+                return (*static_cast<decltype(local)*>(context))(id, qsizetype(to)) ? 0 : 1;
+            };
+            if (hs_scan(database_, bytes.data() + from, unsigned(size), 0, scratch_, callback, &local) != HS_SUCCESS)
+                return false;
+            if (from + size >= bytes.size())
+                break;
+        }
+        return true;
+    }
+
+    static constexpr qsizetype longest_overlap = 4096;
+
+private:
+    hs_database_t* database_ = nullptr;
+    hs_scratch_t* scratch_ = nullptr;
+};
+
+// The pieces of a text that stand for the whole when estimating how often a needle occurs: the
+// whole of a small text, sixteen pieces spread over a large one.
+std::vector<QByteArrayView> sample_pieces(QByteArrayView text)
+{
+    constexpr qsizetype pieces = 16;
+    constexpr qsizetype piece = 16 * 1024;
+    if (text.size() <= pieces * piece)
+        return {text};
+    std::vector<QByteArrayView> out;
+    const qsizetype step = text.size() / pieces;
+    for (qsizetype k = 0; k < pieces; ++k)
+        out.push_back(text.sliced(k * step, piece));
+    return out;
+}
+
+// How often each literal occurs in the sample, scaled to the whole text.
+std::vector<double> estimated_counts(const LiteralSet& set, QByteArrayView text, size_t literals)
+{
+    std::vector<double> counts(literals, 0.0);
+    qsizetype sampled = 0;
+    for (QByteArrayView piece : sample_pieces(text)) {
+        sampled += piece.size();
+        set.scan(piece, [&](unsigned id, qsizetype) {
+            counts[id] += 1;
+            return true;
+        });
+    }
+    const double scale = sampled > 0 ? double(text.size()) / double(sampled) : 0.0;
+    for (double& count : counts)
+        count *= scale;
+    return counts;
+}
+
+}  // namespace
+
+CandidateIndex::CandidateIndex(QByteArrayView text, const std::vector<QByteArray>& needles)
+{
+    // Left to their filters: a needle with an LF (it stands on no line), one longer than the
+    // slices overlap, and one starting with a NUL byte, which the matcher takes for an empty
+    // text and refuses.
+    std::vector<QByteArray> literals;
+    for (const QByteArray& needle : needles)
+        if (!needle.isEmpty() && needle.front() != '\0' && needle.size() <= LiteralSet::longest_overlap
+            && !needle.contains('\n') && std::find(literals.begin(), literals.end(), needle) == literals.end())
+            literals.push_back(needle);
+    if (literals.empty() || text.isEmpty())
+        return;
+
+    // The rarest needles are listed, up to a number of entries small beside the text; the rest
+    // are left to their filters. A text whose needles turn out more frequent than the sample
+    // said lists nothing rather than growing without bound.
+    const qsizetype budget = std::max<qsizetype>(4096, text.size() / 256);
+    std::vector<QByteArray> chosen;
+    {
+        const LiteralSet all(literals);
+        if (!all.usable())
+            return;
+        const std::vector<double> counts = estimated_counts(all, text, literals.size());
+        std::vector<size_t> order(literals.size());
+        std::iota(order.begin(), order.end(), size_t(0));
+        std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return counts[a] < counts[b]; });
+        double used = 0;
+        for (size_t i : order) {
+            if (used + counts[i] > double(budget))
+                break;
+            used += counts[i];
+            chosen.push_back(literals[i]);
+        }
+    }
+    if (chosen.empty())
+        return;
+    const LiteralSet set(chosen);
+    if (!set.usable())
+        return;
+
+    std::vector<std::vector<qsizetype>> lines(chosen.size());
+    const char* const base = text.data();
+    const qsizetype size = text.size();
+    qsizetype line_begin = 0;  // the line of the last match: [line_begin, line_end)
+    qsizetype line_end = -1;
+    qsizetype entries = 0;
+    const qsizetype cap = 4 * budget;
+    const auto line_start_of = [&](qsizetype at, qsizetype floor) {
+        const void* lf = at > floor ? memrchr(base + floor, '\n', size_t(at - floor)) : nullptr;
+        return lf ? static_cast<const char*>(lf) - base + 1 : floor;
+    };
+    const bool complete = set.scan(text, [&](unsigned id, qsizetype to) {
+        // A needle holds no LF, so its last byte lies on the line it starts on.
+        const qsizetype last = to - 1;
+        qsizetype begin = line_begin;
+        if (last >= line_end || last < line_begin) {
+            const bool forward = last >= line_end;
+            begin = line_start_of(last, forward ? std::max<qsizetype>(line_end + 1, 0) : 0);
+            if (forward) {
+                const void* lf = std::memchr(base + last, '\n', size_t(size - last));
+                line_begin = begin;
+                line_end = lf ? static_cast<const char*>(lf) - base : size;
+            }
+        }
+        std::vector<qsizetype>& list = lines[id];
+        if (list.empty() || list.back() != begin) {
+            list.push_back(begin);
+            ++entries;
+        }
+        return entries <= cap;
+    });
+    if (!complete)
+        return;
+    for (size_t i = 0; i < chosen.size(); ++i) {
+        std::vector<qsizetype>& list = lines[i];
+        if (!std::is_sorted(list.begin(), list.end())) {
+            std::sort(list.begin(), list.end());
+            list.erase(std::unique(list.begin(), list.end()), list.end());
+        }
+        list.shrink_to_fit();
+        listed_ += qsizetype(list.size());
+        lists_.emplace(chosen[i], std::move(list));
+    }
+}
+
+const std::vector<qsizetype>* CandidateIndex::lines_of(QByteArrayView needle) const
+{
+    const auto it = lists_.find(needle.toByteArray());
+    return it == lists_.end() ? nullptr : &it->second;
+}
+
+bool candidate_scan_enabled()
+{
+    return scan_enabled;
+}
+
+void set_candidate_scan_enabled(bool enabled)
+{
+    scan_enabled = enabled;
+}
+
+}  // namespace qurlex

@@ -1,0 +1,54 @@
+#pragma once
+// The lines on which each search text of a run stands, found for all of them in one scan.
+//
+// Every rule of a run filters the lines it looks at by a few texts (LineFilter, ScanText.h).
+// Searching the text once per filter costs a whole sweep of a large program for each of up to 50
+// items; instead the texts that every rule of the run can filter on are looked for together, in
+// one pass of a multi-literal matcher (Vectorscan), and each text's lines are listed. A filter
+// whose texts are all listed then steps from listed line to listed line.
+//
+// Only texts that stand on few lines are listed, so the lists stay small beside the text: a
+// sample of the text tells how often each one occurs, and the rarest are listed until a budget
+// of list entries is used up. A text left out (too frequent, holding an LF, or every text when
+// the matcher is not usable) is searched by its filter itself, as before. Either way a filter
+// gives the same lines, so the passes' results do not depend on what was listed.
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QHashFunctions>
+
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+namespace qurlex {
+
+class CandidateIndex {
+public:
+    // Scans text once for every text of `needles` that stands on few enough lines (duplicates
+    // and empty texts are ignored). The text must stay valid and unchanged while this index is
+    // used.
+    CandidateIndex(QByteArrayView text, const std::vector<QByteArray>& needles);
+
+    // The starts of the lines holding `needle`, ascending, each line once; nullptr when the
+    // needle is not listed.
+    const std::vector<qsizetype>* lines_of(QByteArrayView needle) const;
+    // How many listed lines there are, over all needles (what the lists hold).
+    qsizetype listed_lines() const { return listed_; }
+    // How many needles are listed.
+    qsizetype listed_needles() const { return qsizetype(lists_.size()); }
+
+private:
+    struct Hash {
+        size_t operator()(const QByteArray& key) const { return qHash(QByteArrayView(key)); }
+    };
+    std::unordered_map<QByteArray, std::vector<qsizetype>, Hash> lists_;
+    qsizetype listed_ = 0;
+};
+
+// Whether runs list their candidate lines with one scan (true unless switched off). Off, every
+// filter searches for itself: the tests compare both ways, the benchmarks time both.
+bool candidate_scan_enabled();
+void set_candidate_scan_enabled(bool enabled);
+
+}  // namespace qurlex
