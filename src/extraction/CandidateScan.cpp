@@ -115,6 +115,54 @@ std::vector<double> estimated_counts(const LiteralSet& set, QByteArrayView text,
     return counts;
 }
 
+// Lists the lines of one literal set's matches, into the lists of the whole index.
+struct Lister {
+    Lister(const std::vector<QByteArray>& texts, std::vector<size_t> ids, QByteArrayView text,
+           std::vector<std::vector<qsizetype>>& lines, qsizetype& entries, qsizetype cap)
+        : set(texts), ids_(std::move(ids)), text_(text), lines_(lines), entries_(entries), cap_(cap)
+    {
+    }
+
+    // Scans text [from, to); false when the lists grew past the cap (or the matcher failed).
+    bool scan(qsizetype from, qsizetype to)
+    {
+        return set.scan(text_.sliced(from, to - from), [&](unsigned id, qsizetype end) {
+            return add(ids_[id], from + end - 1);
+        });
+    }
+
+    LiteralSet set;
+
+private:
+    // A match of list `list` whose last byte is at `last`: a needle holds no LF, so that byte
+    // lies on the line the match starts on. Matches come in order of their ends.
+    bool add(size_t list, qsizetype last)
+    {
+        const char* const base = text_.data();
+        if (last >= line_end_ || last < line_begin_) {
+            const qsizetype floor = last >= line_end_ ? std::max<qsizetype>(line_end_ + 1, 0) : 0;
+            const void* lf = last > floor ? memrchr(base + floor, '\n', size_t(last - floor)) : nullptr;
+            line_begin_ = lf ? static_cast<const char*>(lf) - base + 1 : floor;
+            const void* end = std::memchr(base + last, '\n', size_t(text_.size() - last));
+            line_end_ = end ? static_cast<const char*>(end) - base : text_.size();
+        }
+        std::vector<qsizetype>& list_lines = lines_[list];
+        if (list_lines.empty() || list_lines.back() != line_begin_) {
+            list_lines.push_back(line_begin_);
+            ++entries_;
+        }
+        return entries_ <= cap_;
+    }
+
+    std::vector<size_t> ids_;  // the set's literal ids -> the index's lists
+    QByteArrayView text_;
+    std::vector<std::vector<qsizetype>>& lines_;
+    qsizetype& entries_;
+    qsizetype cap_;
+    qsizetype line_begin_ = 0;  // the line of the last match: [line_begin_, line_end_)
+    qsizetype line_end_ = -1;
+};
+
 }  // namespace
 
 CandidateIndex::CandidateIndex(QByteArrayView text, const std::vector<QByteArray>& needles)
@@ -153,41 +201,39 @@ CandidateIndex::CandidateIndex(QByteArrayView text, const std::vector<QByteArray
     }
     if (chosen.empty())
         return;
-    const LiteralSet set(chosen);
-    if (!set.usable())
-        return;
-
+    // Single bytes and longer texts in one set make the matcher confirm far more candidates
+    // than the two sets do apart; the text is scanned once, a slice at a time, by both.
+    std::vector<QByteArray> texts[2];
+    std::vector<size_t> ids[2];
+    for (size_t i = 0; i < chosen.size(); ++i) {
+        const int k = chosen[i].size() == 1 ? 0 : 1;
+        texts[k].push_back(chosen[i]);
+        ids[k].push_back(i);
+    }
     std::vector<std::vector<qsizetype>> lines(chosen.size());
-    const char* const base = text.data();
-    const qsizetype size = text.size();
-    qsizetype line_begin = 0;  // the line of the last match: [line_begin, line_end)
-    qsizetype line_end = -1;
     qsizetype entries = 0;
     const qsizetype cap = 4 * budget;
-    const auto line_start_of = [&](qsizetype at, qsizetype floor) {
-        const void* lf = at > floor ? memrchr(base + floor, '\n', size_t(at - floor)) : nullptr;
-        return lf ? static_cast<const char*>(lf) - base + 1 : floor;
-    };
-    const bool complete = set.scan(text, [&](unsigned id, qsizetype to) {
-        // A needle holds no LF, so its last byte lies on the line it starts on.
-        const qsizetype last = to - 1;
-        qsizetype begin = line_begin;
-        if (last >= line_end || last < line_begin) {
-            const bool forward = last >= line_end;
-            begin = line_start_of(last, forward ? std::max<qsizetype>(line_end + 1, 0) : 0);
-            if (forward) {
-                const void* lf = std::memchr(base + last, '\n', size_t(size - last));
-                line_begin = begin;
-                line_end = lf ? static_cast<const char*>(lf) - base : size;
-            }
+    std::vector<std::unique_ptr<Lister>> listers;
+    for (int k = 0; k < 2; ++k)
+        if (!texts[k].empty()) {
+            listers.push_back(std::make_unique<Lister>(texts[k], std::move(ids[k]), text, lines, entries, cap));
+            if (!listers.back()->set.usable())
+                return;
         }
-        std::vector<qsizetype>& list = lines[id];
-        if (list.empty() || list.back() != begin) {
-            list.push_back(begin);
-            ++entries;
+    // Slices end after an LF, and no listed text holds one, so no text stands across two.
+    constexpr qsizetype slice = qsizetype(1) << 20;
+    const qsizetype size = text.size();
+    bool complete = true;
+    for (qsizetype from = 0; from < size && complete;) {
+        qsizetype to = std::min(size, from + slice);
+        if (to < size) {
+            const void* lf = std::memchr(text.data() + to, '\n', size_t(size - to));
+            to = lf ? static_cast<const char*>(lf) - text.data() + 1 : size;
         }
-        return entries <= cap;
-    });
+        for (const auto& lister : listers)
+            complete = complete && lister->scan(from, to);
+        from = to;
+    }
     if (!complete)
         return;
     for (size_t i = 0; i < chosen.size(); ++i) {

@@ -135,11 +135,21 @@ private:
     };
     static qsizetype search(const Needle& needle, QByteArrayView text, qsizetype from);
     static qsizetype listed_next(Needle& needle, QByteArrayView text, qsizetype from);
+    // Every text listed: one cursor over the union of their lines.
+    qsizetype all_listed_next(QByteArrayView text, qsizetype from);
+    // `from` inside a line: where one of the texts stands from there to the line's end, else -1.
+    qsizetype in_rest_of_line(QByteArrayView text, qsizetype from) const;
     qsizetype next_of(Needle& needle, QByteArrayView text, qsizetype from);
     void add(QByteArrayView text);
 
     Mode mode_ = Mode::every;
     std::vector<Needle> needles_;
+    // When every text is listed: the starts of the lines holding one of them (one text's list
+    // in the index, or the union of several, held here), and a cursor as in Needle.
+    const std::vector<qsizetype>* listed_ = nullptr;
+    std::shared_ptr<const std::vector<qsizetype>> union_;
+    size_t cursor_ = 0;
+    qsizetype asked_ = -1;
 };
 
 // ---- The run's text --------------------------------------------------------------------------
