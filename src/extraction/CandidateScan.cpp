@@ -4,7 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
-#include <numeric>
+#include <limits>
 
 namespace qurlex {
 
@@ -165,22 +165,40 @@ private:
 
 }  // namespace
 
-CandidateIndex::CandidateIndex(QByteArrayView text, const std::vector<QByteArray>& needles)
+namespace {
+
+bool listable(const QByteArray& needle)
 {
     // Left to their filters: a needle with an LF (it stands on no line), one longer than the
     // slices overlap, and one starting with a NUL byte, which the matcher takes for an empty
     // text and refuses.
+    return !needle.isEmpty() && needle.front() != '\0' && needle.size() <= LiteralSet::longest_overlap
+           && !needle.contains('\n');
+}
+
+void add_unique(std::vector<QByteArray>& list, const QByteArray& text)
+{
+    if (std::find(list.begin(), list.end(), text) == list.end())
+        list.push_back(text);
+}
+
+}  // namespace
+
+CandidateIndex::CandidateIndex(QByteArrayView text, const std::vector<NeedleChoice>& rules)
+{
     std::vector<QByteArray> literals;
-    for (const QByteArray& needle : needles)
-        if (!needle.isEmpty() && needle.front() != '\0' && needle.size() <= LiteralSet::longest_overlap
-            && !needle.contains('\n') && std::find(literals.begin(), literals.end(), needle) == literals.end())
-            literals.push_back(needle);
+    for (const NeedleChoice& rule : rules)
+        for (const NeedleGroup& group : rule)
+            for (const QByteArray& needle : group)
+                if (listable(needle))
+                    add_unique(literals, needle);
     if (literals.empty() || text.isEmpty())
         return;
 
-    // The rarest needles are listed, up to a number of entries small beside the text; the rest
-    // are left to their filters. A text whose needles turn out more frequent than the sample
-    // said lists nothing rather than growing without bound.
+    // Each rule's cheapest way by the sample; then its texts, rarest first, up to a number of
+    // list entries small beside the text; the rest are left to their filters. A text whose
+    // needles turn out more frequent than the sample said lists nothing rather than growing
+    // without bound.
     const qsizetype budget = std::max<qsizetype>(4096, text.size() / 256);
     std::vector<QByteArray> chosen;
     {
@@ -188,15 +206,35 @@ CandidateIndex::CandidateIndex(QByteArrayView text, const std::vector<QByteArray
         if (!all.usable())
             return;
         const std::vector<double> counts = estimated_counts(all, text, literals.size());
-        std::vector<size_t> order(literals.size());
-        std::iota(order.begin(), order.end(), size_t(0));
-        std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return counts[a] < counts[b]; });
+        const auto count_of = [&](const QByteArray& needle) {
+            const auto at = std::find(literals.begin(), literals.end(), needle);
+            return at == literals.end() ? std::numeric_limits<double>::infinity() : counts[size_t(at - literals.begin())];
+        };
+        std::vector<QByteArray> wanted;
+        for (const NeedleChoice& rule : rules) {
+            const NeedleGroup* best = nullptr;
+            double best_cost = std::numeric_limits<double>::infinity();
+            for (const NeedleGroup& group : rule) {
+                double cost = 0;
+                for (const QByteArray& needle : group)
+                    cost += count_of(needle);
+                if (cost < best_cost) {
+                    best = &group;
+                    best_cost = cost;
+                }
+            }
+            if (best)
+                for (const QByteArray& needle : *best)
+                    add_unique(wanted, needle);
+        }
+        std::stable_sort(wanted.begin(), wanted.end(),
+                         [&](const QByteArray& a, const QByteArray& b) { return count_of(a) < count_of(b); });
         double used = 0;
-        for (size_t i : order) {
-            if (used + counts[i] > double(budget))
+        for (const QByteArray& needle : wanted) {
+            if (used + count_of(needle) > double(budget))
                 break;
-            used += counts[i];
-            chosen.push_back(literals[i]);
+            used += count_of(needle);
+            chosen.push_back(needle);
         }
     }
     if (chosen.empty())

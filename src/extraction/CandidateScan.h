@@ -7,9 +7,11 @@
 // one pass of a multi-literal matcher (Vectorscan), and each text's lines are listed. A filter
 // whose texts are all listed then steps from listed line to listed line.
 //
-// Only texts that stand on few lines are listed, so the lists stay small beside the text: a
-// sample of the text tells how often each one occurs, and the rarest are listed until a budget
-// of list entries is used up. A text left out (too frequent, holding an LF, or every text when
+// A rule can often be filtered in several ways (by its start text, or by its line-contains
+// text...); a sample of the text tells how often each text occurs, and for each rule only the
+// texts of its rarest way are listed. Only texts that stand on few lines are listed, so the
+// lists stay small beside the text: the rarest are listed until a budget of list entries is
+// used up. A text left out (too frequent, holding an LF, or every text when
 // the matcher is not usable) is searched by its filter itself, as before. Either way a filter
 // gives the same lines, so the passes' results do not depend on what was listed.
 
@@ -23,12 +25,17 @@
 
 namespace qurlex {
 
+// The texts one filter searches for: the lines it passes are those holding one of them.
+using NeedleGroup = std::vector<QByteArray>;
+// The filters one rule can use, any one of them enough.
+using NeedleChoice = std::vector<NeedleGroup>;
+
 class CandidateIndex {
 public:
-    // Scans text once for every text of `needles` that stands on few enough lines (duplicates
-    // and empty texts are ignored). The text must stay valid and unchanged while this index is
-    // used.
-    CandidateIndex(QByteArrayView text, const std::vector<QByteArray>& needles);
+    // Scans text once for the texts of each rule's rarest filter, as far as they stand on few
+    // enough lines (duplicates and empty texts are ignored). The text must stay valid and
+    // unchanged while this index is used.
+    CandidateIndex(QByteArrayView text, const std::vector<NeedleChoice>& rules);
 
     // The starts of the lines holding `needle`, ascending, each line once; nullptr when the
     // needle is not listed.

@@ -184,40 +184,71 @@ void set_list_items_data(const RunText& text)
 }
 
 // ---- The texts the run's rules filter on -------------------------------------------------------
+// The ways the passes' filters can find each rule's lines (LineItem, LineTest::filter and the
+// tool pass's item filters): a rule set by the texts find looks for, a start text by where the
+// value is cut. One the filters use and these miss is searched by its filter, one they do not
+// use costs a little time: the tables do not depend on it.
 
-// Every text a filter of the passes can search for in a line, for a rule text: each
-// alternative's searched text, the first alternative where the value is cut (quotes removed),
-// and a start pattern's key. More than the filters end up using does no harm; one the filters
-// use and this misses is searched by its filter.
-void add_rule_needles(const QString& rule, std::vector<QByteArray>& needles)
+search_string_type rule_set(const QString& rule)
 {
     search_string_type set;
     make_string_array(QStringView(rule), set);
-    const auto add_set = [&needles](const search_string_type& s) {
-        for (int n = 1; n <= search_string_type::entry_count; ++n)
-            if (const QByteArrayView text = s.searched_text(n); !text.isEmpty())
-                needles.push_back(text.toByteArray());
-    };
-    add_set(set);
-    const QByteArrayView first = set.first();
-    needles.push_back(CutText(first).needed().toByteArray());
-    if (first.contains('@')) {
-        QByteArray key = first.toByteArray();
-        key.removeIf([](char c) { return c == '@' || c == '&'; });
-        needles.push_back(key);
-        search_string_type key_set;
-        make_string_array(QByteArrayView(key), key_set);
-        add_set(key_set);
-    }
+    return set;
 }
 
-// The texts of the current format's item rules and tool-sequence rules. Read with a query of
-// its own, so the settings tables' filters and rows stay as the passes leave them; a table that
-// cannot be read adds nothing (the pass that reads it reports the failure).
-std::vector<QByteArray> run_needles()
+// Adds the filter of a rule set, unless it is no condition (every line passes it).
+void add_set(NeedleChoice& choice, const search_string_type& set)
+{
+    if (set.no_condition())
+        return;
+    NeedleGroup group;
+    for (int n = 1; n <= search_string_type::entry_count; ++n)
+        if (const QByteArrayView text = set.searched_text(n); !text.isEmpty())
+            group.push_back(text.toByteArray());
+    choice.push_back(std::move(group));
+}
+
+void add_text(NeedleChoice& choice, QByteArrayView text)
+{
+    if (!text.isEmpty())
+        choice.push_back({text.toByteArray()});
+}
+
+// A single or list item: its start set, its contains set, its start text where it is cut.
+NeedleChoice line_item_choice(const QString& begin, const QString& contains, const QString&)
+{
+    NeedleChoice choice;
+    const search_string_type start = rule_set(begin);
+    add_set(choice, start);
+    add_set(choice, rule_set(contains));
+    add_text(choice, CutText(start.first()).needed());
+    return choice;
+}
+
+// A tool item: its start text's key (a pattern without "@" and "&"), contains and end sets.
+NeedleChoice tool_item_choice(const QString& begin, const QString& contains, const QString& end)
+{
+    NeedleChoice choice;
+    QByteArray key = rule_set(begin).first().toByteArray();
+    const bool pattern = key.contains('@');
+    if (pattern)
+        key.removeIf([](char c) { return c == '@' || c == '&'; });
+    search_string_type key_set;
+    make_string_array(QByteArrayView(key), key_set);
+    add_set(choice, key_set);
+    add_set(choice, rule_set(contains));
+    add_set(choice, rule_set(end));
+    add_text(choice, pattern ? QByteArrayView(key) : CutText(key).needed());
+    return choice;
+}
+
+// The current format's item rules and tool-sequence rules. Read with a query of its own, so the
+// settings tables' filters and rows stay as the passes leave them; a table that cannot be read
+// adds nothing (the pass that reads it reports the failure).
+std::vector<NeedleChoice> run_rules()
 {
     namespace sc = schema;
-    std::vector<QByteArray> needles;
+    std::vector<NeedleChoice> rules;
     TDataModule1& module = data_module();
     const QString format = get_current_format_name();
     for (QLatin1StringView table : {sc::kSingleSettings, sc::kToolSettings, sc::kListSettings}) {
@@ -228,22 +259,27 @@ std::vector<QByteArray> run_needles()
         query.addBindValue(format);
         if (!query.exec())
             continue;
+        const auto choice = table == sc::kToolSettings ? tool_item_choice : line_item_choice;
         while (query.next())
-            for (int column = 0; column < 3; ++column)
-                add_rule_needles(query.value(column).toString(), needles);
+            rules.push_back(choice(query.value(0).toString(), query.value(1).toString(), query.value(2).toString()));
     }
-    const TTable& format_row = module.FormatSettingsTable;
-    if (format_row.active() && !format_row.eof())
-        for (QLatin1StringView column : {sc::kStartofTool, sc::kStartContains, sc::kEndofTool, sc::kEndContains})
-            add_rule_needles(column_text(format_row, column), needles);
-    return needles;
+    const TTable& row = module.FormatSettingsTable;
+    if (row.active() && !row.eof())
+        for (const auto& [main, contains] : {std::pair{sc::kStartofTool, sc::kStartContains},
+                                             std::pair{sc::kEndofTool, sc::kEndContains}}) {
+            NeedleChoice choice;
+            add_set(choice, column_rule(row, main));
+            add_set(choice, column_rule(row, contains));
+            rules.push_back(std::move(choice));
+        }
+    return rules;
 }
 
 // The run's text, with the lines of its rules' texts listed in one scan.
 const RunText& run_text(RunText& text)
 {
     scan_text(text);
-    text.list_candidates(run_needles());
+    text.list_candidates(run_rules());
     return text;
 }
 

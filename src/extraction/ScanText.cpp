@@ -15,7 +15,9 @@ TextLine RunText::line_at(qsizetype from, qsizetype at) const
 {
     const char* base = bytes_.constData();
     TextLine line{from, bytes_.size()};
-    if (at > from) {
+    if (at > from && base[at - 1] == '\n') {
+        line.begin = at;  // a listed line's start, the usual answer of a filter
+    } else if (at > from) {
         const void* lf = memrchr(base + from, '\n', size_t(at - from));
         if (lf)
             line.begin = static_cast<const char*>(lf) - base + 1;
@@ -28,11 +30,11 @@ TextLine RunText::line_at(qsizetype from, qsizetype at) const
     return line;
 }
 
-void RunText::list_candidates(const std::vector<QByteArray>& needles)
+void RunText::list_candidates(const std::vector<NeedleChoice>& rules)
 {
     index_.reset();
     if (candidate_scan_enabled())
-        index_ = std::make_shared<const CandidateIndex>(bytes(), needles);
+        index_ = std::make_shared<const CandidateIndex>(bytes(), rules);
 }
 
 // ---- ByteFrequency ---------------------------------------------------------------------------
@@ -255,7 +257,7 @@ qsizetype LineFilter::next_of(Needle& needle, QByteArrayView text, qsizetype fro
     return needle.found;
 }
 
-qsizetype LineFilter::next(QByteArrayView text, qsizetype from)
+qsizetype LineFilter::next_in_general(QByteArrayView text, qsizetype from)
 {
     switch (mode_) {
     case Mode::every:
@@ -271,13 +273,6 @@ qsizetype LineFilter::next(QByteArrayView text, qsizetype from)
     for (Needle& needle : needles_)
         first = std::min(first, next_of(needle, text, from));
     return first;
-}
-
-bool LineFilter::hits(QByteArrayView text, TextLine line)
-{
-    if (mode_ != Mode::texts)
-        return mode_ == Mode::every;
-    return next(text, line.begin) < line.end;
 }
 
 // ---- The run's text --------------------------------------------------------------------------

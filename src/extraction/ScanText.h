@@ -46,10 +46,10 @@ public:
         bytes_ = QByteArray();
         index_.reset();
     }
-    // Lists the lines of each of `needles` (the texts the run's rules filter on) in one scan of
+    // Lists the lines of the texts the run's rules filter on (CandidateIndex) in one scan of
     // the text, unless the candidate scan is switched off; filters tuned to this text afterwards
     // use the lists. Call it once the text is complete.
-    void list_candidates(const std::vector<QByteArray>& needles);
+    void list_candidates(const std::vector<NeedleChoice>& rules);
     // The lists, or nullptr when there are none.
     const CandidateIndex* index() const { return index_.get(); }
 
@@ -119,9 +119,26 @@ public:
     // a text stands at or after from, which is what the passes ask for. Offsets asked must not
     // go back before an earlier answer beyond the position it was asked for (the passes only
     // move forward).
-    qsizetype next(QByteArrayView text, qsizetype from);
+    qsizetype next(QByteArrayView text, qsizetype from)
+    {
+        // The passes' usual question, inline: the next listed line from a line start onward.
+        if (listed_ && asked_ >= 0 && from >= asked_ && from <= text.size()
+            && (from == 0 || text[from - 1] == '\n')) {
+            const std::vector<qsizetype>& lines = *listed_;
+            while (cursor_ < lines.size() && lines[cursor_] < from)
+                ++cursor_;
+            asked_ = from;
+            return cursor_ < lines.size() ? lines[cursor_] : text.size();
+        }
+        return next_in_general(text, from);
+    }
     // True when the line may pass (a text starts inside it).
-    bool hits(QByteArrayView text, TextLine line);
+    bool hits(QByteArrayView text, TextLine line)
+    {
+        if (mode_ != Mode::texts)
+            return mode_ == Mode::every;
+        return next(text, line.begin) < line.end;
+    }
 
 private:
     enum class Mode { every, none, texts };
@@ -135,6 +152,7 @@ private:
     };
     static qsizetype search(const Needle& needle, QByteArrayView text, qsizetype from);
     static qsizetype listed_next(Needle& needle, QByteArrayView text, qsizetype from);
+    qsizetype next_in_general(QByteArrayView text, qsizetype from);
     // Every text listed: one cursor over the union of their lines.
     qsizetype all_listed_next(QByteArrayView text, qsizetype from);
     // `from` inside a line: where one of the texts stands from there to the line's end, else -1.

@@ -300,9 +300,12 @@ private slots:
                 bytes += random_text(random, 12, "TT1M6(Z.") + (i + 1 < lines || random.bounded(2) ? "\n" : "");
             bytes.replace('Z', '\0');
             std::vector<QByteArray> needles;
-            for (int n = 0; n < 6; ++n)
+            std::vector<NeedleChoice> rules;
+            for (int n = 0; n < 6; ++n) {
                 needles.push_back(random_text(random, 3, "TT1M6(Z.").replace('Z', '\0'));
-            const CandidateIndex index(bytes, needles);
+                rules.push_back({{needles.back()}});
+            }
+            const CandidateIndex index(bytes, rules);
             for (const QByteArray& needle : needles) {
                 const std::vector<qsizetype>* listed = index.lines_of(needle);
                 // Nothing to list; a text starting with NUL is left to its filter.
