@@ -354,9 +354,9 @@ bool bench_one(qsizetype megabytes, bool crlf, int pairs)
         reads.push_back(plain_read_seconds(path));
         runs.push_back(run_seconds(f, path));
         greps.push_back(grep_seconds(patterns, path));
-        set_candidate_scan_enabled(false);
+        set_candidate_scan(CandidateScan::never);
         plain_runs.push_back(run_seconds(f, path));
-        set_candidate_scan_enabled(true);
+        set_candidate_scan(CandidateScan::large_texts);
         run_read.push_back(runs.back() / reads.back());
         run_grep.push_back(greps.back() > 0 ? runs.back() / greps.back() : -1);
         plain_read_ratio.push_back(plain_runs.back() / reads.back());

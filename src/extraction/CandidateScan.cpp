@@ -10,7 +10,9 @@ namespace qurlex {
 
 namespace {
 
-bool scan_enabled = true;
+CandidateScan scan_when = CandidateScan::large_texts;
+// From about this size the scan saves more than building the matcher costs.
+constexpr qsizetype large_text = qsizetype(16) << 20;
 
 // A compiled set of literals; empty when the matcher refused them.
 class LiteralSet {
@@ -292,14 +294,19 @@ const std::vector<qsizetype>* CandidateIndex::lines_of(QByteArrayView needle) co
     return it == lists_.end() ? nullptr : &it->second;
 }
 
-bool candidate_scan_enabled()
+CandidateScan candidate_scan()
 {
-    return scan_enabled;
+    return scan_when;
 }
 
-void set_candidate_scan_enabled(bool enabled)
+void set_candidate_scan(CandidateScan when)
 {
-    scan_enabled = enabled;
+    scan_when = when;
+}
+
+bool candidate_scan_for(qsizetype size)
+{
+    return scan_when == CandidateScan::always || (scan_when == CandidateScan::large_texts && size >= large_text);
 }
 
 }  // namespace qurlex

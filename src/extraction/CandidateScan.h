@@ -53,9 +53,13 @@ private:
     qsizetype listed_ = 0;
 };
 
-// Whether runs list their candidate lines with one scan (true unless switched off). Off, every
-// filter searches for itself: the tests compare both ways, the benchmarks time both.
-bool candidate_scan_enabled();
-void set_candidate_scan_enabled(bool enabled);
+// When a run lists its candidate lines with one scan. Building the matcher costs a few
+// milliseconds, more than a small text takes to search filter by filter, so by default only a
+// large text is listed. The tests run both ways on small texts, the benchmarks time both.
+enum class CandidateScan { large_texts, always, never };
+CandidateScan candidate_scan();
+void set_candidate_scan(CandidateScan when);
+// Whether a text of `size` bytes is listed.
+bool candidate_scan_for(qsizetype size);
 
 }  // namespace qurlex

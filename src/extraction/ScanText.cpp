@@ -33,7 +33,7 @@ TextLine RunText::line_at(qsizetype from, qsizetype at) const
 void RunText::list_candidates(const std::vector<NeedleChoice>& rules)
 {
     index_.reset();
-    if (candidate_scan_enabled())
+    if (candidate_scan_for(size()))
         index_ = std::make_shared<const CandidateIndex>(bytes(), rules);
 }
 

@@ -47,7 +47,7 @@ public:
         index_.reset();
     }
     // Lists the lines of the texts the run's rules filter on (CandidateIndex) in one scan of
-    // the text, unless the candidate scan is switched off; filters tuned to this text afterwards
+    // the text, when the text is one to list (candidate_scan_for); filters tuned to this text afterwards
     // use the lists. Call it once the text is complete.
     void list_candidates(const std::vector<NeedleChoice>& rules);
     // The lists, or nullptr when there are none.

@@ -118,14 +118,15 @@ public:
     QList<QByteArray> lines;
 };
 
-// The tables of a run of the file with the candidate scan on and off; the scan is on after.
+// The tables of a run of the file without the candidate scan and with it (also on a small text).
 QPair<QString, QString> both_ways(PassFixture& f, const QString& program)
 {
-    set_candidate_scan_enabled(false);
+    set_candidate_scan(CandidateScan::never);
     const bool plain_ran = f.run(program);
     const QString plain = dump_all(f.module);
-    set_candidate_scan_enabled(true);
+    set_candidate_scan(CandidateScan::always);
     const bool scanned_ran = f.run(program);
+    set_candidate_scan(CandidateScan::large_texts);
     return {plain_ran ? plain : QStringLiteral("refused"), scanned_ran ? dump_all(f.module) : QStringLiteral("refused")};
 }
 
