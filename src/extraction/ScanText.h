@@ -128,6 +128,10 @@ public:
             while (cursor_ < lines.size() && lines[cursor_] < from)
                 ++cursor_;
             asked_ = from;
+            // Listed lines lie far apart in a large text: fetch a few ahead into the cache
+            // while the pass works on this one.
+            if (cursor_ + prefetch_ahead < lines.size())
+                __builtin_prefetch(text.data() + lines[cursor_ + prefetch_ahead] - 1);
             return cursor_ < lines.size() ? lines[cursor_] : text.size();
         }
         return next_in_general(text, from);
@@ -142,6 +146,7 @@ public:
 
 private:
     enum class Mode { every, none, texts };
+    static constexpr size_t prefetch_ahead = 4;
     struct Needle {
         QByteArray text;
         qsizetype probe = 0;         // offset of the byte memchr looks for
