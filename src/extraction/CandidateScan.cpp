@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <memory>
+#include <system_error>
+#include <thread>
 
 namespace qurlex {
 
@@ -13,6 +16,8 @@ namespace {
 CandidateScan scan_when = CandidateScan::large_texts;
 // From about this size the scan saves more than building the matcher costs.
 constexpr qsizetype large_text = qsizetype(16) << 20;
+// A text is scanned by one more thread for each this many bytes (up to four threads).
+constexpr qsizetype parallel_part = qsizetype(16) << 20;
 
 // A compiled set of literals; empty when the matcher refused them.
 class LiteralSet {
@@ -51,11 +56,22 @@ public:
 
     bool usable() const { return database_ && scratch_; }
 
-    // Calls on_match(literal, end offset) for every occurrence in bytes; on_match returns false
-    // to stop. False when the scan did not run to its end.
-    template <class OnMatch>
-    bool scan(QByteArrayView bytes, OnMatch&& on_match) const
+    // Room for one more thread to scan with (nullptr when there is no memory for it); freed by
+    // the caller with hs_free_scratch.
+    hs_scratch_t* clone_scratch() const
     {
+        hs_scratch_t* copy = nullptr;
+        return usable() && hs_clone_scratch(scratch_, &copy) == HS_SUCCESS ? copy : nullptr;
+    }
+
+    // Calls on_match(literal, end offset) for every occurrence in bytes; on_match returns false
+    // to stop. False when the scan did not run to its end. Another thread scans with a scratch
+    // of its own (clone_scratch).
+    template <class OnMatch>
+    bool scan(QByteArrayView bytes, OnMatch&& on_match, hs_scratch_t* scratch = nullptr) const
+    {
+        if (!scratch)
+            scratch = scratch_;
         // The matcher takes lengths as unsigned int: a larger text is scanned in slices that
         // overlap by the longest literal; a match ending in the overlap belongs to the slice
         // before, so none is lost or reported twice.
@@ -69,7 +85,7 @@ public:
                                      void* context) -> int {
                 return (*static_cast<decltype(local)*>(context))(id, qsizetype(to)) ? 0 : 1;
             };
-            if (hs_scan(database_, bytes.data() + from, unsigned(size), 0, scratch_, callback, &local) != HS_SUCCESS)
+            if (hs_scan(database_, bytes.data() + from, unsigned(size), 0, scratch, callback, &local) != HS_SUCCESS)
                 return false;
             if (from + size >= bytes.size())
                 break;
@@ -117,23 +133,27 @@ std::vector<double> estimated_counts(const LiteralSet& set, QByteArrayView text,
     return counts;
 }
 
-// Lists the lines of one literal set's matches, into the lists of the whole index.
-struct Lister {
-    Lister(const std::vector<QByteArray>& texts, std::vector<size_t> ids, QByteArrayView text,
+// Lists the lines of one literal set's matches in a part of the text, into that part's lists.
+class Lister {
+public:
+    Lister(const LiteralSet& set, const std::vector<size_t>& ids, QByteArrayView text,
            std::vector<std::vector<qsizetype>>& lines, qsizetype& entries, qsizetype cap)
-        : set(texts), ids_(std::move(ids)), text_(text), lines_(lines), entries_(entries), cap_(cap)
+        : set_(set), scratch_(set.clone_scratch()), ids_(ids), text_(text), lines_(lines), entries_(entries), cap_(cap)
     {
     }
+    ~Lister() { hs_free_scratch(scratch_); }
+    Lister(const Lister&) = delete;
+    Lister& operator=(const Lister&) = delete;
+
+    bool usable() const { return scratch_ != nullptr; }
 
     // Scans text [from, to); false when the lists grew past the cap (or the matcher failed).
     bool scan(qsizetype from, qsizetype to)
     {
-        return set.scan(text_.sliced(from, to - from), [&](unsigned id, qsizetype end) {
-            return add(ids_[id], from + end - 1);
-        });
+        return set_.scan(
+            text_.sliced(from, to - from), [&](unsigned id, qsizetype end) { return add(ids_[id], from + end - 1); },
+            scratch_);
     }
-
-    LiteralSet set;
 
 private:
     // A match of list `list` whose last byte is at `last`: a needle holds no LF, so that byte
@@ -156,13 +176,55 @@ private:
         return entries_ <= cap_;
     }
 
-    std::vector<size_t> ids_;  // the set's literal ids -> the index's lists
+    const LiteralSet& set_;
+    hs_scratch_t* scratch_;
+    const std::vector<size_t>& ids_;  // the set's literal ids -> the index's lists
     QByteArrayView text_;
     std::vector<std::vector<qsizetype>>& lines_;
     qsizetype& entries_;
     qsizetype cap_;
     qsizetype line_begin_ = 0;  // the line of the last match: [line_begin_, line_end_)
     qsizetype line_end_ = -1;
+};
+
+// The end of the line that holds `at`, past its LF (the text's size for the last line).
+qsizetype after_line(QByteArrayView text, qsizetype at)
+{
+    if (at >= text.size())
+        return text.size();
+    const void* lf = std::memchr(text.data() + at, '\n', size_t(text.size() - at));
+    return lf ? static_cast<const char*>(lf) - text.data() + 1 : text.size();
+}
+
+// The lists of one part of the text [from, to), which starts and ends at line boundaries.
+struct Part {
+    qsizetype from = 0;
+    qsizetype to = 0;
+    std::vector<std::vector<qsizetype>> lines;
+    qsizetype entries = 0;
+    bool complete = false;
+
+    // Scans the part with each set, a slice at a time so both read it while it is in the cache.
+    void scan(const std::vector<std::unique_ptr<LiteralSet>>& sets, const std::vector<size_t> (&ids)[2],
+              QByteArrayView text, qsizetype cap)
+    {
+        std::vector<std::unique_ptr<Lister>> listers;
+        for (size_t k = 0; k < sets.size(); ++k) {
+            listers.push_back(std::make_unique<Lister>(*sets[k], ids[k], text, lines, entries, cap));
+            if (!listers.back()->usable())
+                return;
+        }
+        // Slices end after an LF, and no listed text holds one, so no text stands across two.
+        constexpr qsizetype slice = qsizetype(1) << 20;
+        for (qsizetype at = from; at < to;) {
+            const qsizetype end = std::min(to, after_line(text, std::min(to, at + slice) - 1));
+            for (const auto& lister : listers)
+                if (!lister->scan(at, end))
+                    return;
+            at = end;
+        }
+        complete = true;
+    }
 };
 
 }  // namespace
@@ -242,7 +304,7 @@ CandidateIndex::CandidateIndex(QByteArrayView text, const std::vector<NeedleChoi
     if (chosen.empty())
         return;
     // Single bytes and longer texts in one set make the matcher confirm far more candidates
-    // than the two sets do apart; the text is scanned once, a slice at a time, by both.
+    // than the two sets do apart.
     std::vector<QByteArray> texts[2];
     std::vector<size_t> ids[2];
     for (size_t i = 0; i < chosen.size(); ++i) {
@@ -250,32 +312,57 @@ CandidateIndex::CandidateIndex(QByteArrayView text, const std::vector<NeedleChoi
         texts[k].push_back(chosen[i]);
         ids[k].push_back(i);
     }
-    std::vector<std::vector<qsizetype>> lines(chosen.size());
-    qsizetype entries = 0;
-    const qsizetype cap = 4 * budget;
-    std::vector<std::unique_ptr<Lister>> listers;
+    std::vector<std::unique_ptr<LiteralSet>> sets;
+    std::vector<size_t> set_ids[2];
     for (int k = 0; k < 2; ++k)
         if (!texts[k].empty()) {
-            listers.push_back(std::make_unique<Lister>(texts[k], std::move(ids[k]), text, lines, entries, cap));
-            if (!listers.back()->set.usable())
+            set_ids[sets.size()] = ids[k];
+            sets.push_back(std::make_unique<LiteralSet>(texts[k]));
+            if (!sets.back()->usable())
                 return;
         }
-    // Slices end after an LF, and no listed text holds one, so no text stands across two.
-    constexpr qsizetype slice = qsizetype(1) << 20;
-    const qsizetype size = text.size();
-    bool complete = true;
-    for (qsizetype from = 0; from < size && complete;) {
-        qsizetype to = std::min(size, from + slice);
-        if (to < size) {
-            const void* lf = std::memchr(text.data() + to, '\n', size_t(size - to));
-            to = lf ? static_cast<const char*>(lf) - text.data() + 1 : size;
-        }
-        for (const auto& lister : listers)
-            complete = complete && lister->scan(from, to);
-        from = to;
+
+    // A large text is scanned in parts by several threads at once, each part ending at a line's
+    // end; the parts' lists, in text order, make the lists of the whole.
+    const qsizetype cap = 4 * budget;
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    const qsizetype part_count = std::clamp<qsizetype>(text.size() / parallel_part, 1, std::min(4u, cores));
+    std::vector<Part> parts(static_cast<size_t>(part_count));
+    for (qsizetype p = 0, from = 0; p < part_count; ++p) {
+        Part& part = parts[size_t(p)];
+        part.from = from;
+        part.to = p + 1 == part_count ? text.size() : std::max(from, after_line(text, text.size() * (p + 1) / part_count));
+        part.lines.resize(chosen.size());
+        from = part.to;
     }
-    if (!complete)
+    std::vector<std::thread> helpers;
+    for (size_t p = 1; p < parts.size(); ++p) {
+        try {
+            helpers.emplace_back([&, p] {
+                try {
+                    parts[p].scan(sets, set_ids, text, cap);
+                } catch (...) {  // out of memory: the part is not complete, and nothing is listed
+                }
+            });
+        } catch (const std::system_error&) {
+            parts[p].scan(sets, set_ids, text, cap);  // no thread to be had: scan it here
+        }
+    }
+    parts.front().scan(sets, set_ids, text, cap);
+    for (std::thread& helper : helpers)
+        helper.join();
+    qsizetype entries = 0;
+    for (const Part& part : parts) {
+        if (!part.complete)
+            return;
+        entries += part.entries;
+    }
+    if (entries > cap)
         return;
+    std::vector<std::vector<qsizetype>> lines = std::move(parts.front().lines);
+    for (size_t i = 0; i < chosen.size(); ++i)
+        for (size_t p = 1; p < parts.size(); ++p)
+            lines[i].insert(lines[i].end(), parts[p].lines[i].begin(), parts[p].lines[i].end());
     for (size_t i = 0; i < chosen.size(); ++i) {
         std::vector<qsizetype>& list = lines[i];
         if (!std::is_sorted(list.begin(), list.end())) {

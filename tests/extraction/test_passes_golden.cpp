@@ -328,6 +328,37 @@ private slots:
         }
     }
 
+    // A large text is scanned in parts at once: the lists are those of one scan, also for lines
+    // next to the parts' borders.
+    void candidate_scan_of_a_large_text_lists_each_line_once()
+    {
+        QRandomGenerator random(17);
+        const char* const pieces[] = {"N10 T1 M6", "G81 X1.", "(PIC A)", "T", "G1 X1. Z-2. F300.", "M5"};
+        QByteArray bytes;
+        bytes.reserve(36 << 20);
+        while (bytes.size() < (34 << 20)) {  // the texts on few lines, as in a real program
+            bytes += random.bounded(40) ? "X2. Y3. Z4." : pieces[random.bounded(int(std::size(pieces)))];
+            bytes += random.bounded(2000) ? "\n" : "M30\n";
+        }
+        const std::vector<QByteArray> needles{"M6", "G81", "M30", "T", "(PIC "};
+        std::vector<NeedleChoice> rules;
+        for (const QByteArray& needle : needles)
+            rules.push_back({{needle}});
+        const CandidateIndex index(bytes, rules);
+        for (const QByteArray& needle : needles) {
+            const std::vector<qsizetype>* listed = index.lines_of(needle);
+            QVERIFY2(listed, needle.constData());
+            std::vector<qsizetype> expected;
+            for (qsizetype begin = 0; begin < bytes.size();) {
+                const qsizetype end = bytes.indexOf('\n', begin);
+                if (QByteArrayView(bytes).sliced(begin, end - begin).contains(needle))
+                    expected.push_back(begin);
+                begin = end + 1;
+            }
+            QVERIFY2(*listed == expected, needle.constData());
+        }
+    }
+
     // For random rules and lines: every line on which find gives 0 or more is a line the rule's
     // filter lets through.
     void filters_never_skip_a_passing_line()
