@@ -47,8 +47,8 @@ public:
         index_.reset();
     }
     // Lists the lines of the texts the run's rules filter on (CandidateIndex) in one scan of
-    // the text, when the text is one to list (candidate_scan_for); filters tuned to this text afterwards
-    // use the lists. Call it once the text is complete.
+    // the text, when the text is one to list (candidate_scan_for); filters tuned to this text
+    // afterwards use the lists. Call it once the text is complete.
     void list_candidates(const std::vector<NeedleChoice>& rules);
     // The lists, or nullptr when there are none.
     const CandidateIndex* index() const { return index_.get(); }
@@ -125,13 +125,16 @@ public:
         if (listed_ && asked_ >= 0 && from >= asked_ && from <= text.size()
             && (from == 0 || text[from - 1] == '\n')) {
             const std::vector<qsizetype>& lines = *listed_;
-            while (cursor_ < lines.size() && lines[cursor_] < from)
-                ++cursor_;
             asked_ = from;
-            // Listed lines lie far apart in a large text: fetch a few ahead into the cache
-            // while the pass works on this one.
-            if (cursor_ + prefetch_ahead < lines.size())
-                __builtin_prefetch(text.data() + lines[cursor_ + prefetch_ahead] - 1);
+            if (cursor_ < lines.size() && lines[cursor_] < from) {
+                do
+                    ++cursor_;
+                while (cursor_ < lines.size() && lines[cursor_] < from);
+                // Listed lines lie far apart in a large text: fetch one a few ahead into the
+                // cache while the pass works on this one.
+                if (cursor_ + prefetch_ahead < lines.size())
+                    __builtin_prefetch(text.data() + lines[cursor_ + prefetch_ahead] - 1);
+            }
             return cursor_ < lines.size() ? lines[cursor_] : text.size();
         }
         return next_in_general(text, from);
