@@ -2,12 +2,16 @@
 //
 //   bench_matching [megabytes]     (default 100: the size of the generated file to split)
 //
-// 1. find(): a realistic NC program (the sample programs when present, else a generated one,
-//    repeated to about 20 MB) held as lines; each rule of a typical format is tested on every
+// 1. find(): a realistic NC program held as lines, repeated to about 20 MB: the sample programs
+//    in ../shared/nc-samples beside the source folder (where the tests find them), else a
+//    generated one; the output names which. Each rule of a typical format is tested on every
 //    line. Prints lines per second per rule and the ratio to counting the lines with memchr.
 // 2. Splitting: a CR LF file of the given size is generated in a temporary folder, opened with
-//    assign_nc_file and read with readln_nc_file; compared with one plain read of the file plus a
-//    memchr line count, and rewinds with a memchr count over the bytes in memory.
+//    assign_nc_file and read with readln_nc_file; compared with one plain read of the file into
+//    a fresh buffer (as the NC source reads it) plus a memchr line count, and rewinds with a
+//    memchr count over the bytes in memory.
+// Every time is the median of 7 runs; the open and the plain read are run in pairs, and their
+// ratio is the median of the pairs' ratios.
 
 #include "extraction/NcSource.h"
 #include "extraction/RuleText.h"
@@ -63,17 +67,31 @@ qsizetype memchr_line_count(const QByteArray& bytes)
     return lines;
 }
 
-// Best of a few runs, to keep one slow run from deciding.
-template <class Work>
-double best_seconds(int runs, Work&& work)
+constexpr int runs = 7;
+
+double median(std::vector<double> values)
 {
-    double best = 1e30;
-    for (int i = 0; i < runs; ++i) {
-        const Clock::time_point start = Clock::now();
-        work();
-        best = std::min(best, seconds_since(start));
-    }
-    return best;
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+template <class Work>
+double seconds_of(Work&& work)
+{
+    const Clock::time_point start = Clock::now();
+    work();
+    return seconds_since(start);
+}
+
+// The median of `runs` runs, so one slow or one lucky run does not decide.
+template <class Work>
+double median_seconds(Work&& work)
+{
+    std::vector<double> times;
+    for (int i = 0; i < runs; ++i)
+        times.push_back(seconds_of(work));
+    return median(times);
 }
 
 const char* const generated_block =
@@ -89,13 +107,21 @@ const char* const generated_block =
 QByteArray realistic_program(qsizetype target)
 {
     QByteArray one;
+    int files = 0;
     const QDir samples(QStringLiteral(QURLEX_SHARED_SAMPLES "/nc-samples"));
     for (const QString& name : samples.entryList({"*.nc", "*.NC", "*.ngc", "*.tap", "*.txt"})) {
         QFile file(samples.filePath(name));
-        if (file.open(QIODevice::ReadOnly))
+        if (file.open(QIODevice::ReadOnly)) {
             one += file.readAll() + "\n";
+            ++files;
+        }
     }
-    std::printf("program: %s\n", one.isEmpty() ? "generated" : "the sample NC programs");
+    if (one.isEmpty())
+        std::printf("input: a generated 24-line program (no sample programs in %s)\n",
+                    qPrintable(samples.absolutePath()));
+    else
+        std::printf("input: %d sample programs from %s, %lld bytes\n", files, qPrintable(samples.absolutePath()),
+                    static_cast<long long>(one.size()));
     if (one.isEmpty())
         one = generated_block;
     QByteArray program;
@@ -115,7 +141,7 @@ void bench_find()
     QByteArray again;  // the baseline counts the same bytes, LFs included
     for (QByteArrayView line : lines)
         again.append(line).append('\n');
-    const double baseline = best_seconds(5, [&] {
+    const double baseline = median_seconds([&] {
         volatile qsizetype n = memchr_line_count(again);
         (void)n;
     });
@@ -130,7 +156,7 @@ void bench_find()
     for (const char* rule : rules) {
         search_string_type items;
         make_string_array(QByteArrayView(rule), items);
-        const double seconds = best_seconds(3, [&] {
+        const double seconds = median_seconds([&] {
             qsizetype hits = 0;
             for (QByteArrayView line : lines)
                 hits += find(items, line) > 0;
@@ -178,41 +204,49 @@ void bench_split(qsizetype megabytes)
     const QString name = write_big_file(dir, megabytes << 20);
     const qsizetype size = QFile(name).size();
 
-    const double resident_before = resident_bytes();
-    Clock::time_point start = Clock::now();
+    // Pairs: the source opened and read line by line, then the file read plainly into a fresh
+    // buffer and its lines counted.
+    std::vector<double> opens, plains, ratios;
+    qsizetype lines = 0;
+    qsizetype counted = 0;
+    double held = 0;
+    for (int i = 0; i < runs; ++i) {
+        const double resident_before = resident_bytes();
+        opens.push_back(seconds_of([&] {
+            if (assign_nc_file(name) != 0)
+                qFatal("cannot open %s", qPrintable(name));
+            lines = read_source_lines();
+        }));
+        held = resident_bytes() - resident_before;
+        close_nc_file();
+        plains.push_back(seconds_of([&] {
+            QByteArray plain;
+            if (read_whole_file(name, plain) != 0)
+                qFatal("cannot read %s", qPrintable(name));
+            counted = memchr_line_count(plain);
+        }));
+        ratios.push_back(opens.back() / plains.back());
+    }
     if (assign_nc_file(name) != 0)
         return;
-    const qsizetype lines = read_source_lines();
-    const double open_and_read = seconds_since(start);
-    const double held = resident_bytes() - resident_before;
-    const double rewound = best_seconds(3, [] {
+    const double rewound = median_seconds([] {
         reset_nc_file();
         read_source_lines();
     });
     close_nc_file();
-
     QByteArray plain;
-    start = Clock::now();
-    QFile file(name);
-    if (!file.open(QIODevice::ReadOnly))
-        return;
-    plain = file.readAll();
-    const qsizetype counted = memchr_line_count(plain);
-    const double plain_read = seconds_since(start);
-    const double count_only = best_seconds(3, [&] {
+    read_whole_file(name, plain);
+    const double count_only = median_seconds([&] {
         volatile qsizetype n = memchr_line_count(plain);
         (void)n;
     });
 
     std::printf("file of %lld bytes, %lld lines (memchr counts %lld)\n", (long long)size,
                 (long long)lines, (long long)counted);
-    std::printf("  open + read all lines     %8.3f s  %12.0f lines/s\n", open_and_read,
-                lines / open_and_read);
-    std::printf("  plain read + memchr count %8.3f s  ratio %.2f\n", plain_read,
-                open_and_read / plain_read);
+    std::printf("  open + read all lines     %8.3f s  %12.0f lines/s\n", median(opens), lines / median(opens));
+    std::printf("  plain read + memchr count %8.3f s  ratio %.2f\n", median(plains), median(ratios));
     std::printf("  rewind + read all lines   %8.3f s  %12.0f lines/s\n", rewound, lines / rewound);
-    std::printf("  memchr count in memory    %8.3f s  ratio %.2f\n", count_only,
-                rewound / count_only);
+    std::printf("  memchr count in memory    %8.3f s  ratio %.2f\n", count_only, rewound / count_only);
     std::printf("  memory held while open: %.2f x the file size\n", held / double(size));
 }
 

@@ -1,29 +1,37 @@
 // A full extraction run (16 tool, 16 single and 16 list items) over synthetic NC programs of
 // growing size, against one plain read of the same file in the same process.
 //
-//   bench_run [--sizes 1,10,100] [--crlf-200]
+//   bench_run [--sizes 1,10,100] [--pairs 7] [--crlf-200]
 //
 // For each size a realistic program is written to a temporary folder (a header with the tool
 // list, tool changes with comment descriptions and pictures, offsets, speeds, drilling cycles
 // and long 3D surfacing runs; LF line ends, or CR LF with --crlf-200 for an extra 200 MB run).
-// Printed per size: the plain read (best of three), the run (reset_all_tables + print_sheet,
-// as Preview does), their ratio, the process's peak memory during the run (VmHWM, reset just
-// before it) and its growth over the memory before the run, against the bar: a run within 20
-// times the plain read, and memory growth and peak under twice the file size, judged from 100 MB
-// up.
+// Printed per size, as medians of paired runs (at least 7; each pair reads the file once into a
+// fresh buffer of its size, as the NC source does, then runs): the plain read, the run
+// (reset_all_tables + print_sheet, as Preview does) and the median of the pairs' ratios; grep -F
+// -c -f with the format's start texts over the same file and the run's ratio to it; the run with
+// the candidate scan switched off; the process's peak memory during the first run (VmHWM, reset
+// just before it) and its growth over the memory before the run. Judged from 100 MB up (below
+// 32 MiB the allocator hands a freed buffer back, so a read there copies into memory already
+// touched): run <= 3 x the read, faster than grep, growth <= 1.1 x the file size.
 
+#include "extraction/CandidateScan.h"
+#include "extraction/NcSource.h"
 #include "extraction/PassFixture.h"
 #include "extraction/Passes.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <malloc.h>
 #include <vector>
@@ -261,50 +269,107 @@ void add_format(PassFixture& f)
 
 // ---- Measuring -------------------------------------------------------------------------------
 
-double plain_read_seconds(const QString& path)
+// The start texts of the format's 48 items, one alternative a line: what grep -F -f searches for.
+QString write_start_texts(const QTemporaryDir& dir, PassFixture& f)
 {
-    double best = 1e30;
-    for (int i = 0; i < 3; ++i) {
-        const Clock::time_point start = Clock::now();
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
-            qFatal("cannot read %s", qPrintable(path));
-        const QByteArray bytes = file.readAll();
-        volatile char sink = bytes.isEmpty() ? 0 : bytes.back();
-        (void)sink;
-        best = std::min(best, seconds_since(start));
+    QByteArray lines;
+    for (const char* table : {"SingleSettings", "ToolSettings", "ListSettings"}) {
+        QSqlQuery query(f.module.SettingsConnection());
+        query.exec(QStringLiteral("SELECT BeginText FROM %1").arg(QLatin1String(table)));
+        while (query.next())
+            for (const QString& alternative : query.value(0).toString().split(QLatin1Char(';'), Qt::SkipEmptyParts))
+                lines += alternative.toUtf8() + '\n';
     }
-    return best;
+    const QString path = dir.filePath(QStringLiteral("start-texts.txt"));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(lines) != lines.size())
+        qFatal("cannot write %s", qPrintable(path));
+    return path;
 }
 
-bool bench_one(qsizetype megabytes, bool crlf)
+// One plain read of the file into a fresh buffer of its size, as the NC source reads it.
+double plain_read_seconds(const QString& path)
 {
-    QTemporaryDir dir;
-    const QString path = write_program(dir, megabytes << 20, crlf);
-    const double size = double(QFileInfo(path).size());
-    const double read = plain_read_seconds(path);
+    const Clock::time_point start = Clock::now();
+    QByteArray bytes;
+    if (read_whole_file(path, bytes) != 0)
+        qFatal("cannot read %s", qPrintable(path));
+    volatile char sink = bytes.isEmpty() ? 0 : bytes.back();
+    (void)sink;
+    return seconds_since(start);
+}
 
-    PassFixture f;
-    add_format(f);
-    malloc_trim(0);  // memory freed earlier is not the run's
-    const double resident_before = status_bytes("VmRSS:");
-    reset_peak_memory();
+// The whole run as Preview does it: the tables rebuilt, the file read, the three passes.
+double run_seconds(PassFixture& f, const QString& path)
+{
     const Clock::time_point start = Clock::now();
     f.main.file_name = path;
     reset_all_tables();
     if (!print_sheet(path))
         qFatal("the run was refused");
-    const double run = seconds_since(start);
-    const double peak = status_bytes("VmHWM:");
+    return seconds_since(start);
+}
 
-    const double ratio = run / read;
+// grep -F -c -f <start texts> <file>, the process started and waited for; -1 without grep.
+double grep_seconds(const QString& patterns, const QString& path)
+{
+    QProcess grep;
+    const Clock::time_point start = Clock::now();
+    grep.start(QStringLiteral("grep"), {QStringLiteral("-F"), QStringLiteral("-c"), QStringLiteral("-f"), patterns, path});
+    if (!grep.waitForFinished(-1) || grep.exitStatus() != QProcess::NormalExit)
+        return -1;
+    return seconds_since(start);
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+bool bench_one(qsizetype megabytes, bool crlf, int pairs)
+{
+    QTemporaryDir dir;
+    const QString path = write_program(dir, megabytes << 20, crlf);
+    const double size = double(QFileInfo(path).size());
+
+    PassFixture f;
+    add_format(f);
+    const QString patterns = write_start_texts(dir, f);
+
+    // Memory: the first run, its peak against the resident size just before it.
+    malloc_trim(0);  // memory freed earlier is not the run's
+    const double resident_before = status_bytes("VmRSS:");
+    reset_peak_memory();
+    run_seconds(f, path);
+    const double peak = status_bytes("VmHWM:");
     const double growth = (peak - resident_before) / size;
+    const int tools = f.module.ToolTable.record_count();
+
+    // Time: paired runs in turn (read, run, grep, run without the candidate scan), so a busy
+    // moment of the machine weighs on each alike; the medians of the pairs' ratios.
+    std::vector<double> reads, runs, greps, plain_runs, run_read, run_grep, plain_read_ratio;
+    for (int i = 0; i < pairs; ++i) {
+        reads.push_back(plain_read_seconds(path));
+        runs.push_back(run_seconds(f, path));
+        greps.push_back(grep_seconds(patterns, path));
+        set_candidate_scan(CandidateScan::never);
+        plain_runs.push_back(run_seconds(f, path));
+        set_candidate_scan(CandidateScan::large_texts);
+        run_read.push_back(runs.back() / reads.back());
+        run_grep.push_back(greps.back() > 0 ? runs.back() / greps.back() : -1);
+        plain_read_ratio.push_back(plain_runs.back() / reads.back());
+    }
+    const double ratio = median(run_read);
+    const double against_grep = median(run_grep);
     const bool judged = megabytes >= 100;
-    const bool pass = ratio <= 20.0 && growth < 2.0 && peak < 2.0 * size;
-    std::printf("%4lld MB %-5s read %7.3f s  run %7.3f s  ratio %5.1f  peak %7.1f MB  growth %4.2f x file  "
-                "tools %d  %s\n",
-                static_cast<long long>(megabytes), crlf ? "CRLF" : "LF", read, run, ratio, peak / 1048576.0, growth,
-                f.module.ToolTable.record_count(), judged ? (pass ? "PASS" : "FAIL") : "(not judged)");
+    const bool pass = ratio <= 3.0 && against_grep > 0 && against_grep < 1.0 && growth <= 1.1;
+    std::printf("%4lld MB %-5s read %7.4f s  run %7.4f s  ratio %5.2f  grep %7.4f s  run/grep %5.2f  "
+                "peak %7.1f MB  growth %4.2f x file  tools %d  without scan %7.4f s (ratio %5.2f)  pairs %d  %s\n",
+                static_cast<long long>(megabytes), crlf ? "CRLF" : "LF", median(reads), median(runs), ratio,
+                median(greps), against_grep, peak / 1048576.0, growth, tools, median(plain_runs),
+                median(plain_read_ratio), pairs, judged ? (pass ? "PASS" : "FAIL") : "(not judged)");
     return !judged || pass;
 }
 
@@ -315,6 +380,7 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     std::vector<qsizetype> sizes = {1, 10, 100};
     bool crlf_200 = false;
+    int pairs = 7;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--crlf-200") == 0) {
             crlf_200 = true;
@@ -322,16 +388,19 @@ int main(int argc, char** argv)
             sizes.clear();
             for (const QByteArray& n : QByteArray(argv[++i]).split(','))
                 sizes.push_back(n.toLongLong());
+        } else if (std::strcmp(argv[i], "--pairs") == 0 && i + 1 < argc) {
+            pairs = std::max(7, std::atoi(argv[++i]));
         } else {
-            std::fprintf(stderr, "usage: bench_run [--sizes 1,10,100] [--crlf-200]\n");
+            std::fprintf(stderr, "usage: bench_run [--sizes 1,10,100] [--pairs 7] [--crlf-200]\n");
             return 2;
         }
     }
-    std::printf("bar: run within 20 x one plain read, memory growth and peak under 2 x the file size (from 100 MB)\n");
+    std::printf("targets (from 100 MB): run <= 3 x one plain read and faster than grep -F -c -f with the same "
+                "start texts (medians of paired runs), memory growth <= 1.1 x the file size\n");
     bool all_pass = true;
     for (qsizetype megabytes : sizes)
-        all_pass = bench_one(megabytes, false) && all_pass;
+        all_pass = bench_one(megabytes, false, pairs) && all_pass;
     if (crlf_200)
-        all_pass = bench_one(200, true) && all_pass;
+        all_pass = bench_one(200, true, pairs) && all_pass;
     return all_pass ? 0 : 1;
 }

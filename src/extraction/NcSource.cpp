@@ -9,6 +9,7 @@
 #include <cstring>
 #include <limits>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -77,9 +78,24 @@ int error_code()
 // Reads fd to its end into bytes, sized first for expected bytes. A file that turns out longer
 // (still being written, or a special file reporting size 0) grows the buffer as needed, while a
 // regular file never makes it larger than its size.
+// A large buffer in huge pages: filling it then faults once per 2 MB instead of once per 4 KB,
+// which is much of what reading a large file costs. Only advice; the kernel may not follow it.
+void ask_for_huge_pages(QByteArray& bytes)
+{
+    constexpr qsizetype huge = qsizetype(2) << 20;
+    if (bytes.size() < 4 * huge)
+        return;
+    const quintptr page = quintptr(sysconf(_SC_PAGESIZE));
+    const quintptr from = (quintptr(bytes.data()) + page - 1) & ~(page - 1);
+    const quintptr to = (quintptr(bytes.data()) + quintptr(bytes.size())) & ~(page - 1);
+    if (to > from)
+        madvise(reinterpret_cast<void*>(from), size_t(to - from), MADV_HUGEPAGE);
+}
+
 int read_all(int fd, qsizetype expected, QByteArray& bytes)
 {
     bytes = QByteArray(expected, Qt::Uninitialized);
+    ask_for_huge_pages(bytes);
     qsizetype used = 0;
     char spill[65536];
     for (;;) {

@@ -13,6 +13,7 @@
 
 #include <QFileInfo>
 #include <QLocale>
+#include <QSqlQuery>
 
 namespace qurlex {
 
@@ -154,7 +155,7 @@ void fill_one_record(ResultDataset& table, TTable& settings, const RunText& text
     const QString format = get_current_format_name();
     settings.first();
     table.append();
-    const ByteFrequency freq(text.bytes());
+    const ByteFrequency freq(text);
     for (const QString& field : table.field_names())
         item(freq, format, field);
 }
@@ -180,6 +181,110 @@ void set_list_items_data(const RunText& text)
                     [&](const ByteFrequency& freq, const QString& format, const QString& field) {
                         list_item(text, freq, format, field);
                     });
+}
+
+// ---- The texts the run's rules filter on -------------------------------------------------------
+// The ways the passes' filters can find each rule's lines (LineItem, LineTest::filter and the
+// tool pass's item filters): a rule set by the texts find looks for, a start text by where the
+// value is cut. One the filters use and these miss is searched by its filter, one they do not
+// use costs a little time: the tables do not depend on it.
+
+// The rule's texts as bytes of the run text's encoding, as the passes match them.
+search_string_type rule_set(const QString& rule, NcEncoding encoding)
+{
+    search_string_type set;
+    make_string_array(QStringView(rule), set, encoding);
+    return set;
+}
+
+// Adds the filter of a rule set, unless it is no condition (every line passes it).
+void add_set(NeedleChoice& choice, const search_string_type& set)
+{
+    if (set.no_condition())
+        return;
+    NeedleGroup group;
+    for (int n = 1; n <= search_string_type::entry_count; ++n)
+        if (const QByteArrayView text = set.searched_text(n); !text.isEmpty())
+            group.push_back(text.toByteArray());
+    choice.push_back(std::move(group));
+}
+
+void add_text(NeedleChoice& choice, QByteArrayView text)
+{
+    if (!text.isEmpty())
+        choice.push_back({text.toByteArray()});
+}
+
+// A single or list item: its start set, its contains set, its start text where it is cut.
+NeedleChoice line_item_choice(const QString& begin, const QString& contains, const QString&,
+                              NcEncoding encoding)
+{
+    NeedleChoice choice;
+    const search_string_type start = rule_set(begin, encoding);
+    add_set(choice, start);
+    add_set(choice, rule_set(contains, encoding));
+    add_text(choice, CutText(start.first()).needed());
+    return choice;
+}
+
+// A tool item: its start text's key (a pattern without "@" and "&"), contains and end sets.
+NeedleChoice tool_item_choice(const QString& begin, const QString& contains, const QString& end,
+                              NcEncoding encoding)
+{
+    NeedleChoice choice;
+    QByteArray key = rule_set(begin, encoding).first().toByteArray();
+    const bool pattern = key.contains('@');
+    if (pattern)
+        key.removeIf([](char c) { return c == '@' || c == '&'; });
+    search_string_type key_set;
+    make_string_array(QByteArrayView(key), key_set, encoding);
+    add_set(choice, key_set);
+    add_set(choice, rule_set(contains, encoding));
+    add_set(choice, rule_set(end, encoding));
+    add_text(choice, pattern ? QByteArrayView(key) : CutText(key).needed());
+    return choice;
+}
+
+// The current format's item rules and tool-sequence rules. Read with a query of its own, so the
+// settings tables' filters and rows stay as the passes leave them; a table that cannot be read
+// adds nothing (the pass that reads it reports the failure).
+std::vector<NeedleChoice> run_rules(NcEncoding encoding)
+{
+    namespace sc = schema;
+    std::vector<NeedleChoice> rules;
+    TDataModule1& module = data_module();
+    const QString format = get_current_format_name();
+    for (QLatin1StringView table : {sc::kSingleSettings, sc::kToolSettings, sc::kListSettings}) {
+        QSqlQuery query(module.SettingsConnection());
+        query.setForwardOnly(true);
+        query.prepare(QStringLiteral("SELECT %1, %2, %3 FROM %4 WHERE %5 = ?")
+                          .arg(sc::kBeginText, sc::kContains, sc::kEndText, table, sc::kFormatName));
+        query.addBindValue(format);
+        if (!query.exec())
+            continue;
+        const auto choice = table == sc::kToolSettings ? tool_item_choice : line_item_choice;
+        while (query.next())
+            rules.push_back(choice(query.value(0).toString(), query.value(1).toString(),
+                                   query.value(2).toString(), encoding));
+    }
+    const TTable& row = module.FormatSettingsTable;
+    if (row.active() && !row.eof())
+        for (const auto& [main, contains] : {std::pair{sc::kStartofTool, sc::kStartContains},
+                                             std::pair{sc::kEndofTool, sc::kEndContains}}) {
+            NeedleChoice choice;
+            add_set(choice, column_rule(row, main, encoding));
+            add_set(choice, column_rule(row, contains, encoding));
+            rules.push_back(std::move(choice));
+        }
+    return rules;
+}
+
+// The run's text, with the lines of its rules' texts listed in one scan.
+const RunText& run_text(RunText& text)
+{
+    scan_text(text);
+    text.list_candidates(run_rules(text.encoding()));
+    return text;
 }
 
 }  // namespace
@@ -210,7 +315,7 @@ void clear_tool_segment_extract_strings(ToolSequenceValues& values)
 void set_all_data()
 {
     RunText text;
-    scan_text(text);
+    run_text(text);
     set_single_items_data(text);
     set_tool_items_data(text);
     set_list_items_data(text);
@@ -220,19 +325,19 @@ void set_all_data()
 void set_single_items_data()
 {
     RunText text;
-    set_single_items_data(scan_text(text));
+    set_single_items_data(run_text(text));
 }
 
 void set_tool_items_data()
 {
     RunText text;
-    set_tool_items_data(scan_text(text));
+    set_tool_items_data(run_text(text));
 }
 
 void set_list_items_data()
 {
     RunText text;
-    set_list_items_data(scan_text(text));
+    set_list_items_data(run_text(text));
 }
 
 }  // namespace qurlex

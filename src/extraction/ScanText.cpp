@@ -15,7 +15,9 @@ TextLine RunText::line_at(qsizetype from, qsizetype at) const
 {
     const char* base = bytes_.constData();
     TextLine line{from, bytes_.size()};
-    if (at > from) {
+    if (at > from && base[at - 1] == '\n') {
+        line.begin = at;  // a listed line's start, the usual answer of a filter
+    } else if (at > from) {
         const void* lf = memrchr(base + from, '\n', size_t(at - from));
         if (lf)
             line.begin = static_cast<const char*>(lf) - base + 1;
@@ -28,7 +30,19 @@ TextLine RunText::line_at(qsizetype from, qsizetype at) const
     return line;
 }
 
+void RunText::list_candidates(const std::vector<NeedleChoice>& rules)
+{
+    index_.reset();
+    if (candidate_scan_for(size()))
+        index_ = std::make_shared<const CandidateIndex>(bytes(), rules);
+}
+
 // ---- ByteFrequency ---------------------------------------------------------------------------
+
+ByteFrequency::ByteFrequency(const RunText& text) : ByteFrequency(text.bytes())
+{
+    index_ = text.index();
+}
 
 ByteFrequency::ByteFrequency(QByteArrayView text)
 {
@@ -43,6 +57,7 @@ ByteFrequency::ByteFrequency(QByteArrayView text)
         count(0, text.size());
         return;
     }
+    share_ = double(pieces * piece) / double(text.size());
     const qsizetype step = text.size() / pieces;
     for (qsizetype k = 0; k < pieces; ++k)
         count(k * step, k * step + piece);
@@ -108,20 +123,43 @@ LineFilter LineFilter::cheapest(std::initializer_list<LineFilter> filters, const
 
 void LineFilter::tune(const ByteFrequency& freq)
 {
+    listed_ = nullptr;
+    union_.reset();
+    asked_ = -1;
+    bool all_listed = !needles_.empty();
     for (Needle& needle : needles_) {
+        needle.lines = freq.index() ? freq.index()->lines_of(needle.text) : nullptr;
+        needle.cursor = 0;
         needle.probe = 0;
         for (qsizetype i = 1; i < needle.text.size(); ++i)
             if (freq.of(needle.text[i]) < freq.of(needle.text[needle.probe]))
                 needle.probe = i;
         needle.asked = -1;
+        all_listed = all_listed && needle.lines;
     }
+    if (!all_listed)
+        return;
+    if (needles_.size() == 1) {
+        listed_ = needles_.front().lines;
+        return;
+    }
+    auto lines = std::make_shared<std::vector<qsizetype>>();
+    for (const Needle& needle : needles_) {
+        const size_t middle = lines->size();
+        lines->insert(lines->end(), needle.lines->begin(), needle.lines->end());
+        std::inplace_merge(lines->begin(), lines->begin() + qsizetype(middle), lines->end());
+    }
+    lines->erase(std::unique(lines->begin(), lines->end()), lines->end());
+    union_ = lines;
+    listed_ = union_.get();
 }
 
 double LineFilter::cost(const ByteFrequency& freq) const
 {
     double sum = 0;
     for (const Needle& needle : needles_)
-        sum += freq.of(needle.text[needle.probe]);
+        sum += needle.lines ? double(needle.lines->size()) * freq.sampled_share() + 1.0
+                            : freq.of(needle.text[needle.probe]);
     return sum;
 }
 
@@ -149,8 +187,69 @@ qsizetype LineFilter::search(const Needle& needle, QByteArrayView text, qsizetyp
     return size;
 }
 
+namespace {
+
+// Moves cursor to the first of the ascending lines >= from (from an earlier `asked`, forward
+// when from did not go back).
+void advance(const std::vector<qsizetype>& lines, size_t& cursor, qsizetype& asked, qsizetype from)
+{
+    if (asked < 0 || from < asked)
+        cursor = size_t(std::lower_bound(lines.begin(), lines.end(), from) - lines.begin());
+    while (cursor < lines.size() && lines[cursor] < from)
+        ++cursor;
+    asked = from;
+}
+
+// The end of the line that holds `from` (its LF or the text's end).
+qsizetype line_end_from(QByteArrayView text, qsizetype from)
+{
+    const void* lf = std::memchr(text.data() + from, '\n', size_t(text.size() - from));
+    return lf ? static_cast<const char*>(lf) - text.data() : text.size();
+}
+
+bool inside_line(QByteArrayView text, qsizetype from)
+{
+    return from > 0 && from < text.size() && text[from - 1] != '\n';
+}
+
+}  // namespace
+
+qsizetype LineFilter::listed_next(Needle& needle, QByteArrayView text, qsizetype from)
+{
+    const std::vector<qsizetype>& lines = *needle.lines;
+    advance(lines, needle.cursor, needle.asked, from);
+    // `from` inside a line: the needle may still stand in the rest of it.
+    if (inside_line(text, from)) {
+        const qsizetype end = line_end_from(text, from);
+        if (const qsizetype at = search(needle, text.first(end), from); at < end)
+            return at;
+    }
+    return needle.cursor < lines.size() ? lines[needle.cursor] : text.size();
+}
+
+qsizetype LineFilter::in_rest_of_line(QByteArrayView text, qsizetype from) const
+{
+    const qsizetype end = line_end_from(text, from);
+    qsizetype first = end;
+    for (const Needle& needle : needles_)
+        first = std::min(first, search(needle, text.first(end), from));
+    return first < end ? first : -1;
+}
+
+qsizetype LineFilter::all_listed_next(QByteArrayView text, qsizetype from)
+{
+    const std::vector<qsizetype>& lines = *listed_;
+    advance(lines, cursor_, asked_, from);
+    if (inside_line(text, from))
+        if (const qsizetype at = in_rest_of_line(text, from); at >= 0)
+            return at;
+    return cursor_ < lines.size() ? lines[cursor_] : text.size();
+}
+
 qsizetype LineFilter::next_of(Needle& needle, QByteArrayView text, qsizetype from)
 {
+    if (needle.lines)
+        return listed_next(needle, text, from);
     if (needle.asked < 0 || from < needle.asked || from > needle.found) {
         needle.asked = from;
         needle.found = search(needle, text, from);
@@ -158,7 +257,7 @@ qsizetype LineFilter::next_of(Needle& needle, QByteArrayView text, qsizetype fro
     return needle.found;
 }
 
-qsizetype LineFilter::next(QByteArrayView text, qsizetype from)
+qsizetype LineFilter::next_in_general(QByteArrayView text, qsizetype from)
 {
     switch (mode_) {
     case Mode::every:
@@ -168,17 +267,12 @@ qsizetype LineFilter::next(QByteArrayView text, qsizetype from)
     case Mode::texts:
         break;
     }
+    if (listed_)
+        return all_listed_next(text, from);
     qsizetype first = text.size();
     for (Needle& needle : needles_)
         first = std::min(first, next_of(needle, text, from));
     return first;
-}
-
-bool LineFilter::hits(QByteArrayView text, TextLine line)
-{
-    if (mode_ != Mode::texts)
-        return mode_ == Mode::every;
-    return next(text, line.begin) < line.end;
 }
 
 // ---- The run's text --------------------------------------------------------------------------

@@ -9,8 +9,10 @@
 // a few texts of which a line must hold at least one to pass the rule. The passes search the
 // block for those texts with memchr and test only the lines that hold one, with the real rule
 // (find); every other line would have been rejected by it anyway, so the results are those of a
-// line-by-line scan.
+// line-by-line scan. Where the texts of all the run's rules were listed in one scan
+// (CandidateIndex, list_candidates), a filter steps through the listed lines instead.
 
+#include "extraction/CandidateScan.h"
 #include "extraction/RuleText.h"
 
 #include <QByteArray>
@@ -19,6 +21,7 @@
 
 #include <array>
 #include <initializer_list>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -40,6 +43,7 @@ public:
     {
         bytes_ = QByteArray::fromRawData(bytes.data(), bytes.size());
         encoding_.reset();
+        index_.reset();
     }
     // Lines as they stand (the memo's): each is appended with an LF after it, to a copy of its own.
     void append_line(QByteArrayView line)
@@ -51,7 +55,14 @@ public:
     {
         bytes_ = QByteArray();
         encoding_.reset();
+        index_.reset();
     }
+    // Lists the lines of the texts the run's rules filter on (CandidateIndex) in one scan of
+    // the text, when the text is one to list (candidate_scan_for); filters tuned to this text
+    // afterwards use the lists. Call it once the text is complete.
+    void list_candidates(const std::vector<NeedleChoice>& rules);
+    // The lists, or nullptr when there are none.
+    const CandidateIndex* index() const { return index_.get(); }
 
     QByteArrayView bytes() const { return bytes_; }
     qsizetype size() const { return bytes_.size(); }
@@ -74,17 +85,25 @@ public:
 private:
     QByteArray bytes_;
     mutable std::optional<NcEncoding> encoding_;
+    std::shared_ptr<const CandidateIndex> index_;
 };
 
 // How often each byte occurs in a sample of a text: tells which byte of a searched text is the
 // rarest, and which of several filters is the cheapest to search.
+// It also carries the run's listed lines, when there are some, and the share of the text it
+// sampled, so a listed text's line count compares with the byte counts.
 class ByteFrequency {
 public:
     explicit ByteFrequency(QByteArrayView text);
+    explicit ByteFrequency(const RunText& text);
     double of(char c) const { return counts_[quint8(c)] + 1.0; }
+    const CandidateIndex* index() const { return index_; }
+    double sampled_share() const { return share_; }
 
 private:
     std::array<double, 256> counts_{};
+    const CandidateIndex* index_ = nullptr;
+    double share_ = 1.0;
 };
 
 // The lines that can pass a rule: every line, no line, or the lines holding at least one of up
@@ -114,26 +133,69 @@ public:
     double cost(const ByteFrequency& freq) const;
 
     // The first offset >= from where one of the texts starts; text.size() when there is none.
-    // every(): from; none(): text.size(). Offsets asked must not go back before an earlier answer
-    // beyond the position it was asked for (the passes only move forward).
-    qsizetype next(QByteArrayView text, qsizetype from);
+    // every(): from; none(): text.size(). For a listed text (ByteFrequency::index) the answer is
+    // the start of the first line from `from` on that holds it, or, when `from` is inside a line
+    // that holds it from `from` on, its place there: an offset >= from in the first line where
+    // a text stands at or after from, which is what the passes ask for. Offsets asked must not
+    // go back before an earlier answer beyond the position it was asked for (the passes only
+    // move forward).
+    qsizetype next(QByteArrayView text, qsizetype from)
+    {
+        // The passes' usual question, inline: the next listed line from a line start onward.
+        if (listed_ && asked_ >= 0 && from >= asked_ && from <= text.size()
+            && (from == 0 || text[from - 1] == '\n')) {
+            const std::vector<qsizetype>& lines = *listed_;
+            asked_ = from;
+            if (cursor_ < lines.size() && lines[cursor_] < from) {
+                do
+                    ++cursor_;
+                while (cursor_ < lines.size() && lines[cursor_] < from);
+                // Listed lines lie far apart in a large text: fetch one a few ahead into the
+                // cache while the pass works on this one.
+                if (cursor_ + prefetch_ahead < lines.size())
+                    __builtin_prefetch(text.data() + lines[cursor_ + prefetch_ahead] - 1);
+            }
+            return cursor_ < lines.size() ? lines[cursor_] : text.size();
+        }
+        return next_in_general(text, from);
+    }
     // True when the line may pass (a text starts inside it).
-    bool hits(QByteArrayView text, TextLine line);
+    bool hits(QByteArrayView text, TextLine line)
+    {
+        if (mode_ != Mode::texts)
+            return mode_ == Mode::every;
+        return next(text, line.begin) < line.end;
+    }
 
 private:
     enum class Mode { every, none, texts };
+    static constexpr size_t prefetch_ahead = 4;
     struct Needle {
         QByteArray text;
         qsizetype probe = 0;         // offset of the byte memchr looks for
         qsizetype asked = -1;        // the offset the cached answer was searched from
         qsizetype found = 0;         // first start >= asked, or the text's size when none
+        const std::vector<qsizetype>* lines = nullptr;  // listed: the starts of its lines
+        size_t cursor = 0;           // listed: the first line start >= asked
     };
     static qsizetype search(const Needle& needle, QByteArrayView text, qsizetype from);
+    static qsizetype listed_next(Needle& needle, QByteArrayView text, qsizetype from);
+    qsizetype next_in_general(QByteArrayView text, qsizetype from);
+    // Every text listed: one cursor over the union of their lines.
+    qsizetype all_listed_next(QByteArrayView text, qsizetype from);
+    // `from` inside a line: where one of the texts stands from there to the line's end, else -1.
+    qsizetype in_rest_of_line(QByteArrayView text, qsizetype from) const;
     qsizetype next_of(Needle& needle, QByteArrayView text, qsizetype from);
     void add(QByteArrayView text);
 
     Mode mode_ = Mode::every;
     std::vector<Needle> needles_;
+    // When every text is listed: the starts of the lines holding one of them (one text's list
+    // in the index, or the union of several, held here), and a cursor as in Needle.
+    const std::vector<qsizetype>* listed_ = nullptr;
+    std::shared_ptr<const std::vector<qsizetype>> union_;
+    size_t cursor_ = 0;
+    qsizetype asked_ = -1;
 };
 
 // ---- The run's text --------------------------------------------------------------------------

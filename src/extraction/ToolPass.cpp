@@ -72,7 +72,7 @@ search_record read_search_record(const TTable& row, NcEncoding encoding)
 class ToolPass {
 public:
     ToolPass(const RunText& text, ResultDataset& table, const QString& picture_folder)
-        : text_(text), bytes_(text.bytes()), table_(table), freq_(bytes_), picture_folder_(picture_folder)
+        : text_(text), bytes_(text.bytes()), table_(table), freq_(text), picture_folder_(picture_folder)
     {
     }
 

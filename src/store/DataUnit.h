@@ -51,10 +51,13 @@ public:
     };
 
 private:
+    void use_write_ahead_log();
+
     QString connection_name_;
     QString data_folder_;
     QString database_file_;
     int transaction_depth_ = 0;
+    bool write_ahead_log_ = false;
 };
 
 // The one data module of the program (nullptr before start-up creates it).

@@ -5,6 +5,7 @@
 #include "PassFixture.h"
 
 #include "extraction/Passes.h"
+#include "extraction/CandidateScan.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -494,13 +495,17 @@ void TestPasses::bare_nc_file_name_is_read_from_the_data_folder()
 void TestPasses::rules_find_characters_in_latin1_and_utf8_programs_data()
 {
     QTest::addColumn<bool>("latin1");
-    QTest::newRow("Latin-1 program") << true;
-    QTest::newRow("UTF-8 program") << false;
+    QTest::addColumn<bool>("scanned");
+    QTest::newRow("Latin-1 program") << true << false;
+    QTest::newRow("UTF-8 program") << false << false;
+    QTest::newRow("Latin-1 program, lines listed by the candidate scan") << true << true;
+    QTest::newRow("UTF-8 program, lines listed by the candidate scan") << false << true;
 }
 
 void TestPasses::rules_find_characters_in_latin1_and_utf8_programs()
 {
     QFETCH(bool, latin1);
+    QFETCH(bool, scanned);
     const QString program = QString::fromUtf8("%\n(\u00dcBERSICHT \u00d850)\n(WERKZEUGWECHSEL \u00dcBERSPRINGEN)\n"
                                               "T1 M6 (PLANFR\u00c4SER \u00d863)\nM5\n"
                                               "T2 M6 (BOHRER \u00d88.5)\nM5\n");
@@ -526,7 +531,10 @@ void TestPasses::rules_find_characters_in_latin1_and_utf8_programs()
     address.slot = 3;
     f->add_item(ItemKind::Tool, address);
     f->load();
-    QVERIFY(f->run_text(latin1 ? program.toLatin1() : program.toUtf8()));
+    set_candidate_scan(scanned ? CandidateScan::always : CandidateScan::large_texts);
+    const bool ran = f->run_text(latin1 ? program.toLatin1() : program.toUtf8());
+    set_candidate_scan(CandidateScan::large_texts);
+    QVERIFY(ran);
     QCOMPARE(lists().value(QStringLiteral("VAL")),
              joined({QString::fromUtf8("\u00dcBERSICHT \u00d850"), QString::fromUtf8("PLANFR\u00c4SER \u00d863"),
                      QString::fromUtf8("BOHRER \u00d88.5")}));

@@ -4,10 +4,15 @@
 // the format window's text; all must give the same tables.
 // Set QURLEX_UPDATE_GOLDEN=1 to rewrite the expected dumps after a deliberate change.
 //
-// Also: the line filters that let the passes skip lines never skip a line the rule passes.
+// Also: the line filters that let the passes skip lines never skip a line the rule passes, the
+// one scan that lists the candidate lines of all rules lists exactly the lines holding each text,
+// and runs give the same tables with and without that scan, on the golden formats over the
+// golden programs, the sample NC programs (when present) and generated text, and on random
+// formats over random text.
 
 #include "PassFixture.h"
 
+#include "extraction/CandidateScan.h"
 #include "extraction/NcSource.h"
 #include "extraction/Passes.h"
 #include "extraction/ScanText.h"
@@ -113,6 +118,38 @@ public:
     QList<QByteArray> lines;
 };
 
+// The tables of a run of the file without the candidate scan and with it (also on a small text).
+QPair<QString, QString> both_ways(PassFixture& f, const QString& program)
+{
+    set_candidate_scan(CandidateScan::never);
+    const bool plain_ran = f.run(program);
+    const QString plain = dump_all(f.module);
+    set_candidate_scan(CandidateScan::always);
+    const bool scanned_ran = f.run(program);
+    set_candidate_scan(CandidateScan::large_texts);
+    return {plain_ran ? plain : QStringLiteral("refused"), scanned_ran ? dump_all(f.module) : QStringLiteral("refused")};
+}
+
+// NC-like text that meets the golden formats' rules now and then: tool changes, comments,
+// pictures, offsets, the letters of address rules, lower case, odd bytes, empty lines.
+QByteArray generated_program(quint32 seed, int lines)
+{
+    static const char* const pieces[] = {
+        "N10 T1 M6", "T12 M06", "(T5 D=6. - DRILL)", "(PIC tool7)", "G43 H12 Z15.", "S2000 M3", "M5",
+        "M30", "G0 X1. Y2.", "G1 Z-2. F300.", "(OP 2 ROUGH)", "O1234 (PART)", "t3 m6", "(MSG HELLO)", "",
+        "G81 X1. Y1. Z-5. R2. F100.", "T0101", "(TOOL:5 DRILL)", "N20 G54", "M8", "\xe9T\xff" "1", "%",
+    };
+    QRandomGenerator random(seed);
+    QByteArray text;
+    for (int i = 0; i < lines; ++i) {
+        text += pieces[random.bounded(int(std::size(pieces)))];
+        if (random.bounded(4) == 0)
+            text += QByteArray(" X") + QByteArray::number(random.bounded(1000));
+        text += random.bounded(3) == 0 ? "\r\n" : "\n";
+    }
+    return text;
+}
+
 // A random rule text or line over the characters that matter to the three forms.
 QByteArray random_text(QRandomGenerator& random, int longest, const char* alphabet)
 {
@@ -176,6 +213,150 @@ private slots:
             out.write(from_file.toUtf8());
         }
         QCOMPARE(from_file, QString::fromUtf8(read_file(expected_file)));
+    }
+
+    // A run lists candidates with one scan; without it every filter searches for itself. The
+    // tables must not tell the two apart.
+    void scan_gives_the_same_tables_data()
+    {
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<QString>("program");
+        const QStringList cases = QDir(golden_root).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+        QStringList programs;
+        const QDir samples(QStringLiteral(QURLEX_SHARED_SAMPLES "/nc-samples"));
+        for (const QString& name : samples.entryList(QDir::Files, QDir::Name))
+            if (name != QLatin1String("SOURCES.md"))
+                programs << samples.filePath(name);
+        for (const QString& name : cases) {
+            const QString folder = golden_root + QLatin1Char('/') + name;
+            QTest::addRow("%s format, its own program", qPrintable(name)) << folder << folder + QStringLiteral("/program.nc");
+            QTest::addRow("%s format, generated program", qPrintable(name)) << folder << QString();
+            for (const QString& program : programs)
+                QTest::addRow("%s format, sample %s", qPrintable(name), qPrintable(QFileInfo(program).fileName()))
+                    << folder << program;
+        }
+    }
+    void scan_gives_the_same_tables()
+    {
+        QFETCH(QString, folder);
+        QFETCH(QString, program);
+        PassFixture f;
+        load_format(f, read_file(folder + QStringLiteral("/format.json")));
+        if (program.isEmpty())
+            program = f.write_nc(generated_program(qHash(folder), 3000));
+        const auto [plain, scanned] = both_ways(f, program);
+        QCOMPARE(scanned, plain);
+        QVERIFY2(f.messages.messages.isEmpty(), qPrintable(f.messages.texts().join(QLatin1Char(','))));
+    }
+
+    // Random formats (rules over a few characters, every flag) over random text.
+    void random_formats_give_the_same_tables_with_and_without_the_scan()
+    {
+        const char* const alphabet = "T1^@'; (X2.M6";
+        QRandomGenerator random(20250117);
+        for (int round = 0; round < 40; ++round) {
+            PassFixture f;
+            SequenceRules rules;
+            rules.start = QString::fromLatin1(random_text(random, 4, alphabet));
+            rules.start_contains = QString::fromLatin1(random_text(random, 2, alphabet));
+            rules.end = QString::fromLatin1(random_text(random, 4, alphabet));
+            rules.end_not_contain = QString::fromLatin1(random_text(random, 2, alphabet));
+            f.add_format(rules);
+            for (ItemKind kind : {ItemKind::Single, ItemKind::Tool, ItemKind::List}) {
+                for (int slot = 1; slot <= 5; ++slot) {
+                    ItemRow row;
+                    row.name = QStringLiteral("ITEM %1").arg(slot);
+                    row.slot = slot;
+                    row.begin = QString::fromLatin1(random_text(random, 5, alphabet));
+                    row.contains = QString::fromLatin1(random_text(random, 3, alphabet));
+                    row.not_contain = QString::fromLatin1(random_text(random, 2, alphabet));
+                    row.end = QString::fromLatin1(random_text(random, 3, alphabet));
+                    row.include_begin = random.bounded(2);
+                    row.include_end = random.bounded(2);
+                    row.first_only = random.bounded(2);
+                    row.unique_only = random.bounded(2);
+                    f.add_item(kind, row);
+                }
+            }
+            f.load();
+            QByteArray nc;
+            for (int i = 0; i < 300; ++i)
+                nc += random_text(random, 16, alphabet) + (random.bounded(5) == 0 ? "\r\n" : "\n");
+            const auto [plain, scanned] = both_ways(f, f.write_nc(nc));
+            QVERIFY2(scanned == plain, qPrintable(QStringLiteral("round %1").arg(round)));
+        }
+    }
+
+    // The scan lists, for each text, exactly the lines that hold it, each once and in order:
+    // texts that overlap, repeat on a line, stand at the ends of the text or hold NUL bytes.
+    // (A text the matcher cannot take, one starting with NUL, is not listed and does not keep
+    // the others from being listed.)
+    void candidate_scan_lists_each_line_holding_a_text()
+    {
+        QRandomGenerator random(4711);
+        for (int round = 0; round < 200; ++round) {
+            QByteArray bytes;
+            const int lines = random.bounded(1, 30);
+            for (int i = 0; i < lines; ++i)
+                bytes += random_text(random, 12, "TT1M6(Z.") + (i + 1 < lines || random.bounded(2) ? "\n" : "");
+            bytes.replace('Z', '\0');
+            std::vector<QByteArray> needles;
+            std::vector<NeedleChoice> rules;
+            for (int n = 0; n < 6; ++n) {
+                needles.push_back(random_text(random, 3, "TT1M6(Z.").replace('Z', '\0'));
+                rules.push_back({{needles.back()}});
+            }
+            const CandidateIndex index(bytes, rules);
+            for (const QByteArray& needle : needles) {
+                const std::vector<qsizetype>* listed = index.lines_of(needle);
+                // Nothing to list; a text starting with NUL is left to its filter.
+                if (needle.isEmpty() || bytes.isEmpty() || needle.front() == '\0') {
+                    QVERIFY(!listed);
+                    continue;
+                }
+                QVERIFY2(listed, qPrintable(QStringLiteral("round %1").arg(round)));  // few lines: all listed
+                std::vector<qsizetype> expected;
+                qsizetype begin = 0;
+                for (const QByteArray& line : bytes.split('\n')) {
+                    if (line.contains(needle))
+                        expected.push_back(begin);
+                    begin += line.size() + 1;
+                }
+                QVERIFY2(*listed == expected, qPrintable(QStringLiteral("round %1, text '%2'")
+                                                             .arg(round).arg(QString::fromLatin1(needle.toPercentEncoding()))));
+            }
+        }
+    }
+
+    // A large text is scanned in parts at once: the lists are those of one scan, also for lines
+    // next to the parts' borders.
+    void candidate_scan_of_a_large_text_lists_each_line_once()
+    {
+        QRandomGenerator random(17);
+        const char* const pieces[] = {"N10 T1 M6", "G81 X1.", "(PIC A)", "T", "G1 X1. Z-2. F300.", "M5"};
+        QByteArray bytes;
+        bytes.reserve(36 << 20);
+        while (bytes.size() < (34 << 20)) {  // the texts on few lines, as in a real program
+            bytes += random.bounded(40) ? "X2. Y3. Z4." : pieces[random.bounded(int(std::size(pieces)))];
+            bytes += random.bounded(2000) ? "\n" : "M30\n";
+        }
+        const std::vector<QByteArray> needles{"M6", "G81", "M30", "T", "(PIC "};
+        std::vector<NeedleChoice> rules;
+        for (const QByteArray& needle : needles)
+            rules.push_back({{needle}});
+        const CandidateIndex index(bytes, rules);
+        for (const QByteArray& needle : needles) {
+            const std::vector<qsizetype>* listed = index.lines_of(needle);
+            QVERIFY2(listed, needle.constData());
+            std::vector<qsizetype> expected;
+            for (qsizetype begin = 0; begin < bytes.size();) {
+                const qsizetype end = bytes.indexOf('\n', begin);
+                if (QByteArrayView(bytes).sliced(begin, end - begin).contains(needle))
+                    expected.push_back(begin);
+                begin = end + 1;
+            }
+            QVERIFY2(*listed == expected, needle.constData());
+        }
     }
 
     // For random rules and lines: every line on which find gives 0 or more is a line the rule's

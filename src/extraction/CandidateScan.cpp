@@ -1,0 +1,399 @@
+#include "extraction/CandidateScan.h"
+
+#include <hs.h>
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <system_error>
+#include <thread>
+
+namespace qurlex {
+
+namespace {
+
+CandidateScan scan_when = CandidateScan::large_texts;
+// From about this size the scan saves more than building the matcher costs.
+constexpr qsizetype large_text = qsizetype(16) << 20;
+// A text is scanned by one more thread for each this many bytes (up to four threads).
+constexpr qsizetype parallel_part = qsizetype(16) << 20;
+
+// A compiled set of literals; empty when the matcher refused them.
+class LiteralSet {
+public:
+    explicit LiteralSet(const std::vector<QByteArray>& literals)
+    {
+        if (literals.empty())
+            return;
+        std::vector<const char*> texts;
+        std::vector<size_t> lengths;
+        std::vector<unsigned> ids;
+        std::vector<unsigned> flags(literals.size(), 0);
+        for (size_t i = 0; i < literals.size(); ++i) {
+            texts.push_back(literals[i].constData());
+            lengths.push_back(size_t(literals[i].size()));
+            ids.push_back(unsigned(i));
+        }
+        hs_compile_error_t* error = nullptr;
+        if (hs_compile_lit_multi(texts.data(), flags.data(), ids.data(), lengths.data(), unsigned(literals.size()),
+                                 HS_MODE_BLOCK, nullptr, &database_, &error)
+            != HS_SUCCESS) {
+            hs_free_compile_error(error);
+            database_ = nullptr;
+            return;
+        }
+        if (hs_alloc_scratch(database_, &scratch_) != HS_SUCCESS)
+            scratch_ = nullptr;
+    }
+    ~LiteralSet()
+    {
+        hs_free_scratch(scratch_);
+        hs_free_database(database_);
+    }
+    LiteralSet(const LiteralSet&) = delete;
+    LiteralSet& operator=(const LiteralSet&) = delete;
+
+    bool usable() const { return database_ && scratch_; }
+
+    // Room for one more thread to scan with (nullptr when there is no memory for it); freed by
+    // the caller with hs_free_scratch.
+    hs_scratch_t* clone_scratch() const
+    {
+        hs_scratch_t* copy = nullptr;
+        return usable() && hs_clone_scratch(scratch_, &copy) == HS_SUCCESS ? copy : nullptr;
+    }
+
+    // Calls on_match(literal, end offset) for every occurrence in bytes; on_match returns false
+    // to stop. False when the scan did not run to its end. Another thread scans with a scratch
+    // of its own (clone_scratch).
+    template <class OnMatch>
+    bool scan(QByteArrayView bytes, OnMatch&& on_match, hs_scratch_t* scratch = nullptr) const
+    {
+        if (!scratch)
+            scratch = scratch_;
+        // The matcher takes lengths as unsigned int: a larger text is scanned in slices that
+        // overlap by the longest literal; a match ending in the overlap belongs to the slice
+        // before, so none is lost or reported twice.
+        constexpr qsizetype slice = qsizetype(1) << 30;
+        for (qsizetype from = 0; from < bytes.size(); from += slice - longest_overlap) {
+            const qsizetype size = std::min(slice, bytes.size() - from);
+            auto local = [&](unsigned id, qsizetype to) {
+                return (from > 0 && to <= longest_overlap) || on_match(id, from + to);
+            };
+            const auto callback = [](unsigned id, unsigned long long, unsigned long long to, unsigned,
+                                     void* context) -> int {
+                return (*static_cast<decltype(local)*>(context))(id, qsizetype(to)) ? 0 : 1;
+            };
+            if (hs_scan(database_, bytes.data() + from, unsigned(size), 0, scratch, callback, &local) != HS_SUCCESS)
+                return false;
+            if (from + size >= bytes.size())
+                break;
+        }
+        return true;
+    }
+
+    static constexpr qsizetype longest_overlap = 4096;
+
+private:
+    hs_database_t* database_ = nullptr;
+    hs_scratch_t* scratch_ = nullptr;
+};
+
+// The pieces of a text that stand for the whole when estimating how often a needle occurs: the
+// whole of a small text, sixteen pieces spread over a large one.
+std::vector<QByteArrayView> sample_pieces(QByteArrayView text)
+{
+    constexpr qsizetype pieces = 16;
+    constexpr qsizetype piece = 16 * 1024;
+    if (text.size() <= pieces * piece)
+        return {text};
+    std::vector<QByteArrayView> out;
+    const qsizetype step = text.size() / pieces;
+    for (qsizetype k = 0; k < pieces; ++k)
+        out.push_back(text.sliced(k * step, piece));
+    return out;
+}
+
+// How often each literal occurs in the sample, scaled to the whole text.
+std::vector<double> estimated_counts(const LiteralSet& set, QByteArrayView text, size_t literals)
+{
+    std::vector<double> counts(literals, 0.0);
+    qsizetype sampled = 0;
+    for (QByteArrayView piece : sample_pieces(text)) {
+        sampled += piece.size();
+        set.scan(piece, [&](unsigned id, qsizetype) {
+            counts[id] += 1;
+            return true;
+        });
+    }
+    const double scale = sampled > 0 ? double(text.size()) / double(sampled) : 0.0;
+    for (double& count : counts)
+        count *= scale;
+    return counts;
+}
+
+// Lists the lines of one literal set's matches in a part of the text, into that part's lists.
+class Lister {
+public:
+    Lister(const LiteralSet& set, const std::vector<size_t>& ids, QByteArrayView text,
+           std::vector<std::vector<qsizetype>>& lines, qsizetype& entries, qsizetype cap)
+        : set_(set), scratch_(set.clone_scratch()), ids_(ids), text_(text), lines_(lines), entries_(entries), cap_(cap)
+    {
+    }
+    ~Lister() { hs_free_scratch(scratch_); }
+    Lister(const Lister&) = delete;
+    Lister& operator=(const Lister&) = delete;
+
+    bool usable() const { return scratch_ != nullptr; }
+
+    // Scans text [from, to); false when the lists grew past the cap (or the matcher failed).
+    bool scan(qsizetype from, qsizetype to)
+    {
+        return set_.scan(
+            text_.sliced(from, to - from), [&](unsigned id, qsizetype end) { return add(ids_[id], from + end - 1); },
+            scratch_);
+    }
+
+private:
+    // A match of list `list` whose last byte is at `last`: a needle holds no LF, so that byte
+    // lies on the line the match starts on. Matches come in order of their ends.
+    bool add(size_t list, qsizetype last)
+    {
+        const char* const base = text_.data();
+        if (last >= line_end_ || last < line_begin_) {
+            const qsizetype floor = last >= line_end_ ? std::max<qsizetype>(line_end_ + 1, 0) : 0;
+            const void* lf = last > floor ? memrchr(base + floor, '\n', size_t(last - floor)) : nullptr;
+            line_begin_ = lf ? static_cast<const char*>(lf) - base + 1 : floor;
+            const void* end = std::memchr(base + last, '\n', size_t(text_.size() - last));
+            line_end_ = end ? static_cast<const char*>(end) - base : text_.size();
+        }
+        std::vector<qsizetype>& list_lines = lines_[list];
+        if (list_lines.empty() || list_lines.back() != line_begin_) {
+            list_lines.push_back(line_begin_);
+            ++entries_;
+        }
+        return entries_ <= cap_;
+    }
+
+    const LiteralSet& set_;
+    hs_scratch_t* scratch_;
+    const std::vector<size_t>& ids_;  // the set's literal ids -> the index's lists
+    QByteArrayView text_;
+    std::vector<std::vector<qsizetype>>& lines_;
+    qsizetype& entries_;
+    qsizetype cap_;
+    qsizetype line_begin_ = 0;  // the line of the last match: [line_begin_, line_end_)
+    qsizetype line_end_ = -1;
+};
+
+// The end of the line that holds `at`, past its LF (the text's size for the last line).
+qsizetype after_line(QByteArrayView text, qsizetype at)
+{
+    if (at >= text.size())
+        return text.size();
+    const void* lf = std::memchr(text.data() + at, '\n', size_t(text.size() - at));
+    return lf ? static_cast<const char*>(lf) - text.data() + 1 : text.size();
+}
+
+// The lists of one part of the text [from, to), which starts and ends at line boundaries.
+struct Part {
+    qsizetype from = 0;
+    qsizetype to = 0;
+    std::vector<std::vector<qsizetype>> lines;
+    qsizetype entries = 0;
+    bool complete = false;
+
+    // Scans the part with each set, a slice at a time so both read it while it is in the cache.
+    void scan(const std::vector<std::unique_ptr<LiteralSet>>& sets, const std::vector<size_t> (&ids)[2],
+              QByteArrayView text, qsizetype cap)
+    {
+        std::vector<std::unique_ptr<Lister>> listers;
+        for (size_t k = 0; k < sets.size(); ++k) {
+            listers.push_back(std::make_unique<Lister>(*sets[k], ids[k], text, lines, entries, cap));
+            if (!listers.back()->usable())
+                return;
+        }
+        // Slices end after an LF, and no listed text holds one, so no text stands across two.
+        constexpr qsizetype slice = qsizetype(1) << 20;
+        for (qsizetype at = from; at < to;) {
+            const qsizetype end = std::min(to, after_line(text, std::min(to, at + slice) - 1));
+            for (const auto& lister : listers)
+                if (!lister->scan(at, end))
+                    return;
+            at = end;
+        }
+        complete = true;
+    }
+};
+
+}  // namespace
+
+namespace {
+
+bool listable(const QByteArray& needle)
+{
+    // Left to their filters: a needle with an LF (it stands on no line), one longer than the
+    // slices overlap, and one starting with a NUL byte, which the matcher takes for an empty
+    // text and refuses.
+    return !needle.isEmpty() && needle.front() != '\0' && needle.size() <= LiteralSet::longest_overlap
+           && !needle.contains('\n');
+}
+
+void add_unique(std::vector<QByteArray>& list, const QByteArray& text)
+{
+    if (std::find(list.begin(), list.end(), text) == list.end())
+        list.push_back(text);
+}
+
+}  // namespace
+
+CandidateIndex::CandidateIndex(QByteArrayView text, const std::vector<NeedleChoice>& rules)
+{
+    std::vector<QByteArray> literals;
+    for (const NeedleChoice& rule : rules)
+        for (const NeedleGroup& group : rule)
+            for (const QByteArray& needle : group)
+                if (listable(needle))
+                    add_unique(literals, needle);
+    if (literals.empty() || text.isEmpty())
+        return;
+
+    // Each rule's cheapest way by the sample; then its texts, rarest first, up to a number of
+    // list entries small beside the text; the rest are left to their filters. A text whose
+    // needles turn out more frequent than the sample said lists nothing rather than growing
+    // without bound.
+    const qsizetype budget = std::max<qsizetype>(4096, text.size() / 256);
+    std::vector<QByteArray> chosen;
+    {
+        const LiteralSet all(literals);
+        if (!all.usable())
+            return;
+        const std::vector<double> counts = estimated_counts(all, text, literals.size());
+        const auto count_of = [&](const QByteArray& needle) {
+            const auto at = std::find(literals.begin(), literals.end(), needle);
+            return at == literals.end() ? std::numeric_limits<double>::infinity() : counts[size_t(at - literals.begin())];
+        };
+        std::vector<QByteArray> wanted;
+        for (const NeedleChoice& rule : rules) {
+            const NeedleGroup* best = nullptr;
+            double best_cost = std::numeric_limits<double>::infinity();
+            for (const NeedleGroup& group : rule) {
+                double cost = 0;
+                for (const QByteArray& needle : group)
+                    cost += count_of(needle);
+                if (cost < best_cost) {
+                    best = &group;
+                    best_cost = cost;
+                }
+            }
+            if (best)
+                for (const QByteArray& needle : *best)
+                    add_unique(wanted, needle);
+        }
+        std::stable_sort(wanted.begin(), wanted.end(),
+                         [&](const QByteArray& a, const QByteArray& b) { return count_of(a) < count_of(b); });
+        double used = 0;
+        for (const QByteArray& needle : wanted) {
+            if (used + count_of(needle) > double(budget))
+                break;
+            used += count_of(needle);
+            chosen.push_back(needle);
+        }
+    }
+    if (chosen.empty())
+        return;
+    // Single bytes and longer texts in one set make the matcher confirm far more candidates
+    // than the two sets do apart.
+    std::vector<QByteArray> texts[2];
+    std::vector<size_t> ids[2];
+    for (size_t i = 0; i < chosen.size(); ++i) {
+        const int k = chosen[i].size() == 1 ? 0 : 1;
+        texts[k].push_back(chosen[i]);
+        ids[k].push_back(i);
+    }
+    std::vector<std::unique_ptr<LiteralSet>> sets;
+    std::vector<size_t> set_ids[2];
+    for (int k = 0; k < 2; ++k)
+        if (!texts[k].empty()) {
+            set_ids[sets.size()] = ids[k];
+            sets.push_back(std::make_unique<LiteralSet>(texts[k]));
+            if (!sets.back()->usable())
+                return;
+        }
+
+    // A large text is scanned in parts by several threads at once, each part ending at a line's
+    // end; the parts' lists, in text order, make the lists of the whole.
+    const qsizetype cap = 4 * budget;
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    const qsizetype part_count = std::clamp<qsizetype>(text.size() / parallel_part, 1, std::min(4u, cores));
+    std::vector<Part> parts(static_cast<size_t>(part_count));
+    for (qsizetype p = 0, from = 0; p < part_count; ++p) {
+        Part& part = parts[size_t(p)];
+        part.from = from;
+        part.to = p + 1 == part_count ? text.size() : std::max(from, after_line(text, text.size() * (p + 1) / part_count));
+        part.lines.resize(chosen.size());
+        from = part.to;
+    }
+    std::vector<std::thread> helpers;
+    for (size_t p = 1; p < parts.size(); ++p) {
+        try {
+            helpers.emplace_back([&, p] {
+                try {
+                    parts[p].scan(sets, set_ids, text, cap);
+                } catch (...) {  // out of memory: the part is not complete, and nothing is listed
+                }
+            });
+        } catch (const std::system_error&) {
+            parts[p].scan(sets, set_ids, text, cap);  // no thread to be had: scan it here
+        }
+    }
+    parts.front().scan(sets, set_ids, text, cap);
+    for (std::thread& helper : helpers)
+        helper.join();
+    qsizetype entries = 0;
+    for (const Part& part : parts) {
+        if (!part.complete)
+            return;
+        entries += part.entries;
+    }
+    if (entries > cap)
+        return;
+    std::vector<std::vector<qsizetype>> lines = std::move(parts.front().lines);
+    for (size_t i = 0; i < chosen.size(); ++i)
+        for (size_t p = 1; p < parts.size(); ++p)
+            lines[i].insert(lines[i].end(), parts[p].lines[i].begin(), parts[p].lines[i].end());
+    for (size_t i = 0; i < chosen.size(); ++i) {
+        std::vector<qsizetype>& list = lines[i];
+        if (!std::is_sorted(list.begin(), list.end())) {
+            std::sort(list.begin(), list.end());
+            list.erase(std::unique(list.begin(), list.end()), list.end());
+        }
+        list.shrink_to_fit();
+        listed_ += qsizetype(list.size());
+        lists_.emplace(chosen[i], std::move(list));
+    }
+}
+
+const std::vector<qsizetype>* CandidateIndex::lines_of(QByteArrayView needle) const
+{
+    const auto it = lists_.find(needle.toByteArray());
+    return it == lists_.end() ? nullptr : &it->second;
+}
+
+CandidateScan candidate_scan()
+{
+    return scan_when;
+}
+
+void set_candidate_scan(CandidateScan when)
+{
+    scan_when = when;
+}
+
+bool candidate_scan_for(qsizetype size)
+{
+    return scan_when == CandidateScan::always || (scan_when == CandidateScan::large_texts && size >= large_text);
+}
+
+}  // namespace qurlex

@@ -1,0 +1,65 @@
+#pragma once
+// The lines on which each search text of a run stands, found for all of them in one scan.
+//
+// Every rule of a run filters the lines it looks at by a few texts (LineFilter, ScanText.h).
+// Searching the text once per filter costs a whole sweep of a large program for each of up to 50
+// items; instead the texts that every rule of the run can filter on are looked for together, in
+// one pass of a multi-literal matcher (Vectorscan), and each text's lines are listed. A filter
+// whose texts are all listed then steps from listed line to listed line.
+//
+// A rule can often be filtered in several ways (by its start text, or by its line-contains
+// text...); a sample of the text tells how often each text occurs, and for each rule only the
+// texts of its rarest way are listed. Only texts that stand on few lines are listed, so the
+// lists stay small beside the text: the rarest are listed until a budget of list entries is
+// used up. A text left out (too frequent, holding an LF, or every text when
+// the matcher is not usable) is searched by its filter itself, as before. Either way a filter
+// gives the same lines, so the passes' results do not depend on what was listed.
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QHashFunctions>
+
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+namespace qurlex {
+
+// The texts one filter searches for: the lines it passes are those holding one of them.
+using NeedleGroup = std::vector<QByteArray>;
+// The filters one rule can use, any one of them enough.
+using NeedleChoice = std::vector<NeedleGroup>;
+
+class CandidateIndex {
+public:
+    // Scans text once for the texts of each rule's rarest filter, as far as they stand on few
+    // enough lines (duplicates and empty texts are ignored). The text must stay valid and
+    // unchanged while this index is used.
+    CandidateIndex(QByteArrayView text, const std::vector<NeedleChoice>& rules);
+
+    // The starts of the lines holding `needle`, ascending, each line once; nullptr when the
+    // needle is not listed.
+    const std::vector<qsizetype>* lines_of(QByteArrayView needle) const;
+    // How many listed lines there are, over all needles (what the lists hold).
+    qsizetype listed_lines() const { return listed_; }
+    // How many needles are listed.
+    qsizetype listed_needles() const { return qsizetype(lists_.size()); }
+
+private:
+    struct Hash {
+        size_t operator()(const QByteArray& key) const { return qHash(QByteArrayView(key)); }
+    };
+    std::unordered_map<QByteArray, std::vector<qsizetype>, Hash> lists_;
+    qsizetype listed_ = 0;
+};
+
+// When a run lists its candidate lines with one scan. Building the matcher costs a few
+// milliseconds, more than a small text takes to search filter by filter, so by default only a
+// large text is listed. The tests run both ways on small texts, the benchmarks time both.
+enum class CandidateScan { large_texts, always, never };
+CandidateScan candidate_scan();
+void set_candidate_scan(CandidateScan when);
+// Whether a text of `size` bytes is listed.
+bool candidate_scan_for(qsizetype size);
+
+}  // namespace qurlex
