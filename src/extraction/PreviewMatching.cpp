@@ -6,21 +6,6 @@ namespace qurlex {
 
 namespace {
 
-// Blanks and control characters: every byte up to and including the blank.
-bool is_trimmed(char c)
-{
-    return quint8(c) <= quint8(' ');
-}
-
-QByteArrayView trimmed(QByteArrayView text)
-{
-    while (!text.isEmpty() && is_trimmed(text.front()))
-        text = text.sliced(1);
-    while (!text.isEmpty() && is_trimmed(text.back()))
-        text.chop(1);
-    return text;
-}
-
 bool is_address_text(QByteArrayView text)
 {
     return text.size() > 2 && text.front() == '^';
@@ -95,22 +80,22 @@ void clear_array(value_list_type& items)
     items.fill(value_record{});
 }
 
+// The alternatives are the ones the run reads (make_string_array): nothing is trimmed, a plain
+// text is searched inside its quotes, an empty alternative is skipped as the run skips it, and
+// a rule whose first alternative is empty has none. So the preview colours what the run cuts.
 void set_values(value_list_type& items, QByteArrayView text)
 {
     clear_array(items);
-    if (text.isEmpty())
+    search_string_type run;
+    make_string_array(text, run);
+    if (run.empty())
         return;
-    const qsizetype n = get_number_of(';', text);
-    if (n == 0) {
-        items[0] = is_address_text(text) ? address_record(text) : text_record(trimmed(text));
-        return;
-    }
     int filled = 0;
-    for (int k = 1; k <= n + 1 && filled < int(items.size()); ++k) {
-        const QByteArray token = strtok(k, text);
-        if (token.isEmpty())
-            break;
-        items[filled++] = is_address_text(token) ? address_record(token) : text_record(token);
+    for (int n = 1; n <= search_string_type::entry_count; ++n) {
+        const QByteArray& entry = run.entry(n);
+        if (entry.isEmpty())
+            continue;
+        items[filled++] = is_address_text(entry) ? address_record(entry) : text_record(run.searched_text(n));
     }
 }
 

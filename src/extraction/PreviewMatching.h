@@ -44,11 +44,12 @@ using value_list_type = std::array<value_record, 5>;
 // Every entry empty.
 void clear_array(value_list_type& items);
 
-// Parses a rule text into items. Without ";" the text is one alternative: an address
-// alternative when it begins with "^" and is longer than two characters ("^G0": letter G,
-// value 0), otherwise a text alternative trimmed of leading and trailing blanks and control
-// characters. With ";" every alternative is taken untrimmed, in order, up to the first empty
-// one and at most five (a lone "'" in place 2 to 5 stands for ";").
+// Parses a rule text into items, from the alternatives the run reads (make_string_array): an
+// address alternative when it begins with "^" and is longer than two characters ("^G0": letter
+// G, value 0), otherwise a text alternative holding what the run searches for (the text inside
+// one pair of enclosing quotes; a pattern's first character). Nothing is trimmed; empty
+// alternatives are left out; a rule whose first alternative is empty gives no items (a lone
+// "'" in place 2 to 5 stands for ";").
 void set_values(value_list_type& items, QByteArrayView text);
 void set_values(value_list_type& items, QStringView text);
 

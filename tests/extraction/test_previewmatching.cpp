@@ -33,11 +33,16 @@ private slots:
         QTest::addColumn<QString>("rule");
         QTest::addColumn<QStringList>("expected");
         QTest::newRow("empty rule has no alternative") << "" << QStringList{};
-        QTest::newRow("blanks only give one empty text") << "   " << QStringList{"T:"};
-        QTest::newRow("single alternative is trimmed") << "  T1 \t" << QStringList{"T:T1"};
+        QTest::newRow("blanks only are searched as written") << "   " << QStringList{"T:   "};
+        QTest::newRow("single alternative is not trimmed") << "  T1 \t" << QStringList{"T:  T1 \t"};
         QTest::newRow("alternatives with ; are not trimmed") << "T; D" << QStringList{"T:T", "T: D"};
         QTest::newRow("trailing ; adds nothing") << "A;B;" << QStringList{"T:A", "T:B"};
-        QTest::newRow("empty middle alternative stops parsing") << "A;;B" << QStringList{"T:A"};
+        QTest::newRow("empty middle alternative is skipped as the run skips it") << "A;;B"
+                                                                                 << QStringList{"T:A", "T:B"};
+        QTest::newRow("fifth place counts an empty alternative") << "A;;B;C;D;E"
+                                                                 << QStringList{"T:A", "T:B", "T:C", "T:D"};
+        QTest::newRow("quotes enclose the searched text") << "' M6'" << QStringList{"T: M6"};
+        QTest::newRow("pattern searches its first character") << "T@@" << QStringList{"T:T"};
         QTest::newRow("empty first alternative gives nothing") << ";A" << QStringList{};
         QTest::newRow("seven alternatives keep five")
             << "A;B;C;D;E;F;G" << QStringList{"T:A", "T:B", "T:C", "T:D", "T:E"};
@@ -46,7 +51,7 @@ private slots:
         QTest::newRow("address with expression") << "^H2*3" << QStringList{"A:H6"};
         QTest::newRow("address among texts") << "X;^T12;M6" << QStringList{"T:X", "A:T12", "T:M6"};
         QTest::newRow("lone apostrophe later is ;") << "X;'" << QStringList{"T:X", "T:;"};
-        QTest::newRow("quotes are kept") << "'M6'" << QStringList{"T:'M6'"};
+        QTest::newRow("one pair of quotes is taken off") << "'M6'" << QStringList{"T:M6"};
         QTest::newRow("no 30 character limit")
             << "ABCDEFGHIJABCDEFGHIJABCDEFGHIJK" << QStringList{"T:ABCDEFGHIJABCDEFGHIJABCDEFGHIJK"};
     }
@@ -95,9 +100,10 @@ private slots:
         QTest::newRow("entry order decides") << "M6;G0" << QByteArray("G0 M6") << 3 << 2;
         QTest::newRow("case sensitive") << "m6" << QByteArray("M6") << -1 << -7;
         QTest::newRow("empty rule matches nothing") << "" << QByteArray("T1") << -1 << -7;
-        QTest::newRow("blank rule matches nothing") << "  " << QByteArray("T1 M6") << -1 << -7;
+        QTest::newRow("rule of blanks matches blanks") << " " << QByteArray("O1001 (BRACKET OP1)") << 5 << 1;
+        QTest::newRow("rule of two blanks needs two blanks") << "  " << QByteArray("T1 M6") << -1 << -7;
         QTest::newRow("unreadable numbers compare equal") << "^TX" << QByteArray("TOOL") << 1 << 0;
-        QTest::newRow("quotes searched as written") << "'M6'" << QByteArray("M6") << -1 << -7;
+        QTest::newRow("quotes enclose the searched text") << "'M6'" << QByteArray("G0 M6") << 3 << 2;
         QTest::newRow("untrimmed second alternative") << "X; M6" << QByteArray("G0 M6") << 2 << 3;
         QTest::newRow("G word never matches an M alternative") << "^G0;^M3" << QByteArray("G3 X1") << -1 << -7;
         QTest::newRow("G word matches another G alternative") << "^G0;^G3" << QByteArray("G3 X1") << 0 << 2;
