@@ -545,7 +545,7 @@ void TSettingsForm::FormCreate()
 {
     apply_style_book(*this);
     editor_inactive = true;
-    UserPathLabel->setText(user_data_path);
+    UserPathLabel->set_path(user_data_path);
     SingleFieldDropdown->Tag = int(ItemKind::Single);
     ToolsFieldDropdown->Tag = int(ItemKind::Tool);
     ListDropdown->Tag = int(ItemKind::List);

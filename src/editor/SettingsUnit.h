@@ -16,6 +16,7 @@
 #include "editor/EditorPreview.h"
 #include "editor/ItemTab.h"
 #include "editor/NcMemo.h"
+#include "editor/PathLabel.h"
 #include "editor/TagButton.h"
 #include "store/FormatViews.h"
 
@@ -190,7 +191,7 @@ public:
     QCheckBox* SkipAfterM30 = nullptr;
     QToolButton* PicturePathButton = nullptr;
     QLineEdit* DefaultPicturePath = nullptr;
-    QLabel* UserPathLabel = nullptr;
+    PathLabel* UserPathLabel = nullptr;
 
     QToolButton* ReportFilesButton = nullptr;
     QLineEdit* ReportFile = nullptr;

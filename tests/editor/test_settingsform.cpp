@@ -129,6 +129,28 @@ private slots:
             QVERIFY2(!b->autoDefault(), qPrintable(b->objectName()));
     }
 
+    void user_data_path_is_readable_and_whole_in_its_tooltip()
+    {
+        Fixture f;
+        user_data_path = QStringLiteral("/home/a.programmer.with.a.long.name/Documents/Qurlex/");
+        TSettingsForm& w = f.open();
+        show_tab_of(w.UserPathLabel);
+        PathLabel* label = w.UserPathLabel;
+        QCOMPARE(label->toolTip(), user_data_path);
+        QVERIFY(QFontInfo(label->font()).pointSizeF() >= 9);
+        // Elided in the middle: the start and the last folder stay, and all of it fits.
+        const QString shown = label->shown_text();
+        QVERIFY2(shown.startsWith(QLatin1String("/home")) && shown.endsWith(QLatin1String("Qurlex/")),
+                 qPrintable(shown));
+        QVERIFY(shown.contains(QChar(0x2026)));
+        QVERIFY(label->fontMetrics().horizontalAdvance(shown) <= label->contentsRect().width());
+        const QRect on_page(label->mapTo(w.TabItem4, QPoint(0, 0)), label->size());
+        QVERIFY(w.TabItem4->rect().contains(on_page));
+        const QString folder = qEnvironmentVariable("QURLEX_SCREENSHOTS");
+        if (!folder.isEmpty())
+            QVERIFY(w.grab().save(folder + QStringLiteral("/format-window-long-data-path.png")));
+    }
+
     void memo_look_and_lines()
     {
         Fixture f;
