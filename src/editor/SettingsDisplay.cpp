@@ -91,7 +91,8 @@ void TSettingsForm::display_format_items()
         const QString test = row->test_file;
         if (!test.isEmpty()) {
             const QString path = fix_path(test, user_data_path);
-            if (path != TestFile->text() && saved_editor_ok() != mrCancel) {
+            // A "Yes" whose save dialog was cancelled leaves the text unsaved: it stays too.
+            if (path != TestFile->text() && saved_editor_ok() != mrCancel && !MyEditor->Modified()) {
                 TestFile->setText(path);
                 reload_test_text();
             }

@@ -59,7 +59,8 @@ public:
     // Change tracking: saves every group whose change flag is set, then clears all five flags.
     void check_for_change();
     // Save the group's item if it changed, show the selected slot, colour its preview, and put
-    // the focus into the name edit of an empty slot. Idle until settings_form_ready is set.
+    // the focus into the name edit of an empty slot the user picked (Sender is the dropdown).
+    // Idle until settings_form_ready is set.
     void ToolsFieldDropdownChange(QObject* Sender);
     void SingleFieldDropdownChange(QObject* Sender);
     void ListDropdownChange(QObject* Sender);

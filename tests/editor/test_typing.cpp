@@ -2,9 +2,11 @@
 // caret, the selection and the undo history of the edit being typed in survive the save that
 // every key makes; a refused name never reaches the database; keys stay where they are typed;
 // a paste or a drop is saved like a key; unsaved changes of the test text are thrown away only
-// when the user says so.
+// when the user says so; loading a format leaves alone what another program sharing the data
+// folder has just stored.
 
 #include "editor/SettingsUnit.h"
+#include "app/MyFileOpsFMX.h"
 #include "editor/FormatWindowLook.h"
 #include "SettingsRig.h"
 
@@ -287,6 +289,8 @@ private slots:
         QTest::addColumn<QString>("file");
         QTest::newRow("cancel keeps the unsaved text") << int(mrCancel) << QByteArray("N1 T1 M6") << "part.nc";
         QTest::newRow("no shows the other format's file") << int(mrNo) << QByteArray("T7 M6") << "other.nc";
+        QTest::newRow("yes with the save dialog cancelled keeps the unsaved text")
+            << int(mrYes) << QByteArray("N1 T1 M6") << "part.nc";
     }
     void another_test_file_replaces_unsaved_text_only_when_asked()
     {
@@ -301,13 +305,43 @@ private slots:
         w.MyEditor->setCursorPosition(0, 0);
         type_into(w.MyEditor, QStringLiteral("n1 "));
         f.messages.answer = answer;
+        const FileDialogRunner previous = set_file_dialog_runner([](const FileDialogRequest&) { return QString(); });
         f.main.combo.set_item_index(1);  // the main window's format changes
         w.fill_everything();
+        set_file_dialog_runner(previous);
         QCOMPARE(f.messages.messages.size(), 1);
         QCOMPARE(f.messages.messages[0].text, QStringLiteral("Test File has been changed"));
         QTEST(w.MyEditor->line(0), "shown");
         QFETCH(QString, file);
         QCOMPARE(w.TestFile->text(), f.data.file(file));
+    }
+
+    void a_format_another_program_adds_keeps_its_items()
+    {
+        Fixture f;
+        f.add_format(QStringLiteral("LATHE"));
+        f.exec(QStringLiteral("INSERT INTO ToolSettings (FormatName, Description, ReportField, SeqOrder) "
+                              "VALUES ('GONE', 'A', 'A', 1)"));
+        TSettingsForm& w = f.open();
+        {
+            // The other program: its own connection to the same database file.
+            QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other"));
+            other.setDatabaseName(f.data.database_file());
+            QVERIFY(other.open());
+            exec_sql(other, QStringLiteral("INSERT INTO FormatSettings (FormatName) VALUES ('FROM_B')"));
+            exec_sql(other, QStringLiteral("INSERT INTO ToolSettings (FormatName, Description, ReportField, SeqOrder) "
+                                           "VALUES ('FROM_B', 'TOOL', 'TOOL', 1)"));
+            other.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("other"));
+        f.main.combo.set_item_index(1);  // this program switches format; FROM_B is not in its list
+        w.fill_everything();
+        QSqlQuery q(f.module.SettingsConnection());
+        q.exec(QStringLiteral("SELECT FormatName FROM ToolSettings ORDER BY ID"));
+        QStringList formats;
+        while (q.next())
+            formats << q.value(0).toString();
+        QCOMPARE(formats, QStringList{"FROM_B"});  // the orphan of GONE went, FROM_B's item stayed
     }
 
 private:
