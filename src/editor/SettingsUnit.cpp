@@ -407,7 +407,11 @@ bool TSettingsForm::save_pending_item(ItemKind kind)
         }
         slot = shown.slot;
     }
-    if (name_clashes(kind, slot)) {
+    // Nothing to store: a clashing name, or a slot that holds no item and has no name yet (its
+    // rules and ticks wait on screen for the name, whose save takes them).
+    const bool unnamed = make_field(tab_of(kind).name->text()).isEmpty()
+                         && get_field_from_dropdown(slot - 1, list).isEmpty();
+    if (unnamed || name_clashes(kind, slot)) {
         changed = false;
         return slot != list.item_index() + 1;  // another slot picked: show it
     }

@@ -203,9 +203,11 @@ private slots:
         TSettingsForm& w = f.open();
         pick_tool_slot(w, 3);
         QCOMPARE(w.focusWidget(), w.ToolDescription);  // picking an empty slot asks for a name
+        QTest::mouseClick(w.ToolIncludeStart, Qt::LeftButton, {}, QPoint(4, w.ToolIncludeStart->height() / 2));
         QLineEdit* start = focus_edit(w, QStringLiteral("ToolFieldStart"));
         QTest::keyClicks(start, QStringLiteral("t1"));
         QCOMPARE(start->text(), QStringLiteral("T1"));
+        QVERIFY(w.ToolIncludeStart->isChecked());
         QCOMPARE(w.focusWidget(), start);
         QCOMPARE(w.ToolDescription->text(), QString());
         QCOMPARE(f.column("ToolSettings", "ID", 3), QStringList());
@@ -214,6 +216,7 @@ private slots:
         QTest::keyClicks(w.ToolDescription, QStringLiteral("n"));
         QCOMPARE(f.column("ToolSettings", "Description", 3), QStringList{"N"});
         QCOMPARE(f.column("ToolSettings", "BeginText", 3), QStringList{"T1"});
+        QCOMPARE(f.column("ToolSettings", "IncludeBeginText", 3), QStringList{"1"});
     }
 
     void a_change_without_a_key_is_saved_data()
