@@ -46,23 +46,10 @@ qsizetype gcode_match_at(const value_list_type& items, char letter, QByteArrayVi
     return -1;
 }
 
-qsizetype pos_gcode(const value_list_type& items, char letter, QByteArrayView line, qsizetype& len)
+// As the run compares an address: only the number after the letter's first occurrence counts.
+// A G or M word is reported at its letter, any other address right after it.
+qsizetype pos_address(const value_record& r, QByteArrayView line, qsizetype& len)
 {
-    for (qsizetype at = line.indexOf(letter); at >= 0; at = line.indexOf(letter, at + 1)) {
-        const qsizetype count = gcode_match_at(items, letter, line, at);
-        if (count >= 0) {
-            len = count;
-            return at;
-        }
-    }
-    return -1;
-}
-
-qsizetype pos_address(const value_list_type& items, const value_record& r, QByteArrayView line,
-                      qsizetype& len)
-{
-    if (is_g_or_m(r.address))
-        return pos_gcode(items, r.address, line, len);
     const qsizetype at = line.indexOf(r.address);
     if (at < 0)
         return -1;
@@ -70,7 +57,7 @@ qsizetype pos_address(const value_list_type& items, const value_record& r, QByte
     if (get_value(r.address, line, count) != r.value)
         return -1;
     len = count;
-    return at + 1;
+    return is_g_or_m(r.address) ? at : at + 1;
 }
 
 }  // namespace
@@ -114,9 +101,7 @@ qsizetype pos_item(const value_list_type& items, QByteArrayView line, qsizetype&
                 return at;
             }
         } else if (r.value_type == value_address) {
-            // A G or M address looks at all of the line's G (M) words, so it must not return
-            // at once when the first word's number differs.
-            const qsizetype at = pos_address(items, r, line, len);
+            const qsizetype at = pos_address(r, line, len);
             if (at >= 0)
                 return at;
         }
