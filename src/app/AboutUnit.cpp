@@ -15,6 +15,7 @@
 #include <QShowEvent>
 #include <QVariantAnimation>
 #include <QtMath>
+#include <algorithm>
 
 namespace qurlex {
 
@@ -215,6 +216,31 @@ void TAboutBox::FormCreate()
         version = app_version;
     VersionLabel->setText(QStringLiteral("Ver. ") + QLatin1Char(' ') + version);
     WebLabel->setText(web_address);
+    lay_out_foreground();
+}
+
+void TAboutBox::lay_out_foreground()
+{
+    struct Line {
+        QLabel* label;
+        int y;  // where the design puts it, when the lines above leave room
+    };
+    const Line lines[] = {{ProductLabel, 0}, {MakerLabel, 28}, {CopyrightLabel, 56}, {VersionLabel, 112},
+                          {WebLabel, 134}};
+    int bottom = 0;
+    for (const Line& line : lines) {
+        const int y = std::max(line.y, bottom);
+        const int height = std::max(line.label->height(), line.label->heightForWidth(275));
+        line.label->setGeometry(0, y, 275, height);
+        bottom = y + height + 2;
+    }
+    const QSize hint = CloseButton->sizeHint();
+    const QSize button(std::max(80, hint.width()), std::max(22, hint.height()));
+    const int button_y = std::max(170, bottom + 14);
+    CloseButton->setGeometry((275 - button.width()) / 2, button_y, button.width(), button.height());
+    const int used = button_y + button.height();
+    ForegroundLayout->resize(275, std::max(225, used));
+    SlideAnimation->setEndValue(std::min(slide_end_y, height() - used - 8));
 }
 
 void TAboutBox::FormShow()

@@ -50,6 +50,9 @@ private:
     void create_background();
     void create_foreground();
     void create_animations();
+    // Stacks the lines and the Close button, each as tall as its text needs (a large system
+    // font included), and ends the slide-in where the button stands whole in the window.
+    void lay_out_foreground();
 };
 
 }  // namespace qurlex

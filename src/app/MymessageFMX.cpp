@@ -2,6 +2,15 @@
 
 #include <QApplication>
 #include <QFont>
+#include <QFontMetrics>
+#include <QScreen>
+#include <QScrollArea>
+#include <QTextLayout>
+#include <QTextOption>
+#include <cmath>
+#include <QScrollBar>
+#include <algorithm>
+#include <utility>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
@@ -144,6 +153,98 @@ QLabel* make_text_label(QWidget* parent, const char* name, const QRect& geometry
     return label;
 }
 
+// The detail text, wrapped at blanks where it can and anywhere where it must, so a long file
+// name or a driver's text without blanks shows every character.
+class DetailLabel : public QLabel {
+public:
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override
+    {
+        QTextLayout layout(shown_text(), font());
+        layout.setTextOption(wrapping());
+        layout.beginLayout();
+        qreal height = 0;
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(width);
+            line.setPosition(QPointF(0, height));
+            height += line.height();
+        }
+        layout.endLayout();
+        return int(std::ceil(height));
+    }
+    QSize sizeHint() const override { return QSize(width(), heightForWidth(width())); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setPen(palette().color(foregroundRole()));
+        painter.drawText(QRectF(contentsRect()), shown_text(), wrapping());
+    }
+
+private:
+    static QTextOption wrapping()
+    {
+        QTextOption option(Qt::AlignLeft | Qt::AlignTop);
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        return option;
+    }
+    QString shown_text() const
+    {
+        QString shown = text();
+        shown.replace(QLatin1String("\r\n"), QString(QChar::LineSeparator));
+        shown.replace(QLatin1Char('\n'), QChar::LineSeparator);
+        shown.replace(QLatin1Char('\r'), QChar::LineSeparator);
+        return shown;
+    }
+};
+
+constexpr int kBodyHeight = 51;     // the detail area of a box with a short detail
+constexpr int kBodyMaxHeight = 320; // beyond this the detail scrolls
+
+bool fits_headline(const QLabel& label, const QString& text)
+{
+    const QFontMetrics metrics(label.font());
+    const QRect needed = metrics.boundingRect(QRect(0, 0, label.width(), 10000), Qt::TextWordWrap, text);
+    return needed.height() <= 2 * metrics.lineSpacing();
+}
+
+int first_path_word(const QString& text)
+{
+    const QStringList words = text.split(QLatin1Char(' '));
+    int at = 0;
+    for (const QString& word : words) {
+        if (word.contains(QLatin1Char('/')) || word.contains(QLatin1Char('\\')))
+            return at;
+        at += int(word.size()) + 1;
+    }
+    return -1;
+}
+
+QString joined_detail(const QString& moved, const QString& detail)
+{
+    return detail.isEmpty() ? moved : moved + QLatin1Char('\n') + detail;
+}
+
+// A headline too long for its two lines keeps its start; what is cut off goes, whole, to the
+// front of the detail: the reason after the first ": " (the driver's or the file layer's text),
+// or a file name and what follows it; failing both the headline is elided and the detail gets
+// the whole text.
+std::pair<QString, QString> split_headline(const QLabel& label, const QString& text, const QString& detail)
+{
+    if (fits_headline(label, text))
+        return {text, detail};
+    const int colon = int(text.indexOf(QLatin1String(": ")));
+    if (colon > 0 && fits_headline(label, text.left(colon)))
+        return {text.left(colon), joined_detail(text.mid(colon + 2), detail)};
+    const int path = first_path_word(text);
+    if (path > 0 && fits_headline(label, text.left(path).trimmed()))
+        return {text.left(path).trimmed(), joined_detail(text.mid(path), detail)};
+    const QFontMetrics metrics(label.font());
+    return {metrics.elidedText(text, Qt::ElideRight, label.width() * 2 - metrics.averageCharWidth() * 4),
+            joined_detail(text, detail)};
+}
+
 QPushButton* make_button(QWidget* parent, const char* name, int x)
 {
     auto* button = new QPushButton(parent);
@@ -170,7 +271,20 @@ void TMy::create_controls()
     headline.setPixelSize(16);
     headline.setBold(true);
     TitleLabel->setFont(headline);
-    BodyLabel = make_text_label(this, "BodyLabel", QRect(84, 44, 283, 51));
+    // The detail shows every character of a driver's text or a long file name: it wraps
+    // anywhere, the box grows with it, and past a height it scrolls.
+    BodyScroll = new QScrollArea(this);
+    BodyScroll->setObjectName(QStringLiteral("BodyScroll"));
+    BodyScroll->setGeometry(84, 44, 283, kBodyHeight);
+    BodyScroll->setFrameShape(QFrame::NoFrame);
+    BodyScroll->setWidgetResizable(true);
+    BodyScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    BodyScroll->viewport()->setAutoFillBackground(false);
+    BodyLabel = new DetailLabel;
+    BodyLabel->setObjectName(QStringLiteral("BodyLabel"));
+    BodyLabel->setTextFormat(Qt::PlainText);
+    BodyLabel->setWordWrap(true);
+    BodyScroll->setWidget(BodyLabel);
 
     ImageWarning = make_picture(this, "ImageWarning", warning_picture());
     ImageQuestion = make_picture(this, "ImageQuestion", question_picture());
@@ -200,14 +314,28 @@ int TMy::Mess(const QString& text, const QString& detail, int kind)
 {
     FMessageType = kind;
     setWindowTitle(FTitleCaption);
-    TitleLabel->setText(text);
-    BodyLabel->setText(detail);
+    const auto [headline, body] = split_headline(*TitleLabel, text, detail);
+    TitleLabel->setText(headline);
+    BodyLabel->setText(body);
     TitleLabel->resize(TitleLabel->width(), 37);
-    BodyLabel->resize(BodyLabel->width(), 51);
+    fit_detail();
     show_buttons_for(kind);  // QDialog centres the box over its parent's window when shown
     if (shown_hook)
         QTimer::singleShot(0, this, [this, hook = shown_hook] { hook(*this); });
     return exec();
+}
+
+void TMy::fit_detail()
+{
+    const int width = BodyScroll->width() - BodyScroll->verticalScrollBar()->sizeHint().width();
+    const int needed = BodyLabel->heightForWidth(width);
+    const int height = std::clamp(needed, kBodyHeight, kBodyMaxHeight);
+    const int grow = height - kBodyHeight;
+    BodyScroll->resize(BodyScroll->width(), height);
+    BodyScroll->setVerticalScrollBarPolicy(needed > height ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+    for (QPushButton* button : {Button1, Button2, Button3})
+        button->move(button->x(), 97 + grow);
+    setFixedSize(393, 142 + grow);
 }
 
 void TMy::show_buttons_for(int kind)
@@ -221,6 +349,7 @@ void TMy::show_buttons_for(int kind)
     }
     const KindLayout& layout = layout_of(kind);
     QPushButton* first = nullptr;
+    QPushButton* no = nullptr;
     escape_value = escape_value_of(layout);
     for (int i = 0; i < 3; ++i) {
         const ButtonSpec& spec = layout.places[i];
@@ -231,9 +360,14 @@ void TMy::show_buttons_for(int kind)
         buttons[i]->show();
         if (!first)
             first = buttons[i];
+        if (spec.value == mrNo)
+            no = buttons[i];
     }
-    first->setDefault(true);
-    first->setFocus();
+    // A Yes/No box confirms something that cannot be undone (deleting a format, overwriting a
+    // file): a stray Return must answer No.
+    QPushButton* preset = (no && !has_button(layout, mrCancel)) ? no : first;
+    preset->setDefault(true);
+    preset->setFocus();
     pictures[layout.picture]->show();
 }
 

@@ -8,9 +8,13 @@
 //   3 Yes 6 / No 7, stop       4 OK 1 / Cancel 2, stop
 // A kind outside 0 to 4 is shown as kind 0. Buttons fill the slots from the right.
 //
-// Keyboard: Return presses the leftmost button shown (it is the default button), or the
-// button that has the focus; Escape and the window's close request answer Cancel where the
-// kind has one, else No, else OK.
+// Keyboard: Return presses the default button, or the button that has the focus: "No" in a
+// Yes/No box (kinds 1 and 3 confirm what cannot be undone), else the leftmost button shown;
+// Escape and the window's close request answer Cancel where the kind has one, else No, else OK.
+//
+// Texts: the headline keeps to its two lines. A longer one (a driver's error text, a long file
+// name) keeps its start there and the rest goes whole into the detail, which grows the box and
+// scrolls past a height; nothing is cut off.
 
 #include "store/Messenger.h"
 
@@ -22,6 +26,7 @@
 
 class QLabel;
 class QPushButton;
+class QScrollArea;
 
 namespace qurlex {
 
@@ -56,7 +61,8 @@ public:
     int FMessageType = 0;
 
     QLabel* TitleLabel = nullptr;
-    QLabel* BodyLabel = nullptr;
+    QLabel* BodyLabel = nullptr;      // inside BodyScroll
+    QScrollArea* BodyScroll = nullptr;
     QLabel* ImageWarning = nullptr;
     QLabel* ImageQuestion = nullptr;
     QLabel* ImageStop = nullptr;
@@ -70,6 +76,9 @@ public slots:
 private:
     void create_controls();
     void show_buttons_for(int kind);
+    // Grows the detail area (and the box, moving the buttons down) to show the whole detail,
+    // up to a height past which it scrolls.
+    void fit_detail();
 
     QPointer<QWidget> my_stylebook;
     int button_values[3] = {0, 0, 0};

@@ -1,6 +1,7 @@
 #include "editor/ConfigTab.h"
 
 #include "editor/FormatWindowLook.h"
+#include "editor/PathLabel.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -77,13 +78,13 @@ void ConfigTab::add_picture_path(QWidget* page, QVBoxLayout* layout)
 
     layout->addSpacing(4);
     layout->addWidget(new QLabel(QStringLiteral("User Data Path:"), page));
-    UserPathLabel = new QLabel(QStringLiteral("---"), page);
+    // Size 10 in points, not pixels: readable at every screen scale.
+    UserPathLabel = new PathLabel(page);
     UserPathLabel->setObjectName(QStringLiteral("UserPathLabel"));
+    UserPathLabel->set_path(QStringLiteral("---"));
     QFont small = UserPathLabel->font();
-    small.setPixelSize(10);
+    small.setPointSize(10);
     UserPathLabel->setFont(small);
-    UserPathLabel->setWordWrap(true);
-    UserPathLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
     layout->addWidget(UserPathLabel);
 }
 

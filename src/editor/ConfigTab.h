@@ -16,6 +16,8 @@ class QWidget;
 
 namespace qurlex {
 
+class PathLabel;
+
 class ConfigTab {
 public:
     explicit ConfigTab(QWidget* page);
@@ -34,7 +36,7 @@ public:
     QCheckBox* SkipAfterM30 = nullptr;
     QToolButton* PicturePathButton = nullptr;
     QLineEdit* DefaultPicturePath = nullptr;
-    QLabel* UserPathLabel = nullptr;
+    PathLabel* UserPathLabel = nullptr;
 
 private:
     QLineEdit* add_edit(QVBoxLayout* layout, QWidget* parent, const char* caption, const char* name);

@@ -147,14 +147,20 @@ ItemControls ItemTab::controls() const
     return c;
 }
 
-void ItemTab::show_item(const ItemControls& item)
+void show_text(QLineEdit* edit, const QString& text, const QLineEdit* typing_in)
 {
-    name->setText(item.description);
-    start->setText(item.begin_text);
+    if (edit != typing_in && edit->text() != text)
+        edit->setText(text);
+}
+
+void ItemTab::show_item(const ItemControls& item, const QLineEdit* typing_in)
+{
+    show_text(name, item.description, typing_in);
+    show_text(start, item.begin_text, typing_in);
     include_start->setChecked(item.include_begin_text);
-    contains->setText(item.contains);
-    not_contain->setText(item.not_contain);
-    end->setText(item.end_text);
+    show_text(contains, item.contains, typing_in);
+    show_text(not_contain, item.not_contain, typing_in);
+    show_text(end, item.end_text, typing_in);
     include_end->setChecked(item.include_end_text);
     if (first_only) {
         first_only->setChecked(item.first_only);
@@ -164,11 +170,11 @@ void ItemTab::show_item(const ItemControls& item)
         data_link->TagString = item.data_link;
 }
 
-void ItemTab::blank()
+void ItemTab::blank(const QLineEdit* typing_in)
 {
     // An empty slot has no data link either: keeping the holder would give the next item named
     // here the data link of the item shown before.
-    show_item(ItemControls{});
+    show_item(ItemControls{}, typing_in);
 }
 
 void ItemTab::clear_edits()

@@ -43,6 +43,11 @@ struct ItemTabNames {
     const char* note;
 };
 
+// Puts text into an edit the program fills, unless the edit already shows it or is `typing_in`
+// (the edit whose key is being handled): rewriting an edit moves its caret to the end and drops
+// its selection and undo history.
+void show_text(QLineEdit* edit, const QString& text, const QLineEdit* typing_in = nullptr);
+
 extern const ItemTabNames kToolTabNames;
 extern const ItemTabNames kSingleTabNames;
 extern const ItemTabNames kListTabNames;
@@ -56,10 +61,13 @@ public:
 
     // The controls as the saving routines read them (the holder included).
     ItemControls controls() const;
-    // Shows a stored item; the holder takes its data link.
-    void show_item(const ItemControls& item);
-    // An empty slot: the name and rule edits emptied, every check box unticked, no data link.
-    void blank();
+    // Shows a stored item; the holder takes its data link. An edit whose text is already the
+    // stored one is left alone (caret, selection and undo stay), and `typing_in`, the edit the
+    // user is typing in, is never rewritten.
+    void show_item(const ItemControls& item, const QLineEdit* typing_in = nullptr);
+    // An empty slot: the name and rule edits emptied (but `typing_in`), every check box
+    // unticked, no data link.
+    void blank(const QLineEdit* typing_in = nullptr);
     // Empties the name edit and the four rule edits; check boxes stay.
     void clear_edits();
     // The indicator picture on the DataLink button: "Check" or "Cross".

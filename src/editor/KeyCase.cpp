@@ -25,10 +25,22 @@ EditKeyFilter::EditKeyFilter(QLineEdit* edit, bool capitals, std::function<void(
     : QObject(edit), capitals_(capitals), key_up_(std::move(key_up))
 {
     edit->installEventFilter(this);
+    if (key_up_)
+        QObject::connect(edit, &QLineEdit::textEdited, this, &EditKeyFilter::text_edited);
+}
+
+void EditKeyFilter::text_edited()
+{
+    if (!key_down_)
+        key_up_();
 }
 
 bool EditKeyFilter::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::KeyPress)
+        key_down_ = true;
+    else if (event->type() == QEvent::FocusOut)
+        key_down_ = false;  // a release that goes elsewhere must not silence later changes
     if (event->type() == QEvent::KeyPress && capitals_) {
         auto* key = static_cast<QKeyEvent*>(event);
         if (types_small_letter(*key)) {
@@ -37,8 +49,10 @@ bool EditKeyFilter::eventFilter(QObject* watched, QEvent* event)
             QCoreApplication::sendEvent(watched, capital.get());
             return true;
         }
-    } else if (event->type() == QEvent::KeyRelease && key_up_) {
-        key_up_();
+    } else if (event->type() == QEvent::KeyRelease) {
+        key_down_ = false;
+        if (key_up_)
+            key_up_();
     }
     return false;
 }

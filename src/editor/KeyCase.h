@@ -19,7 +19,9 @@ bool types_small_letter(const QKeyEvent& event);
 std::unique_ptr<QKeyEvent> capital_key_event(const QKeyEvent& event);
 
 // Watches one line edit: with `capitals`, typed small letters become capitals; on every key
-// release (whatever the key, text changed or not) `key_up` runs.
+// release (whatever the key, text changed or not) `key_up` runs, and so it does when the user
+// changes the text without a key (Paste from the context menu, a drop). A change made while a
+// key is down waits for that key's release, so one key saves once.
 class EditKeyFilter : public QObject {
 public:
     EditKeyFilter(QLineEdit* edit, bool capitals, std::function<void()> key_up);
@@ -28,7 +30,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void text_edited();
+
     bool capitals_;
+    bool key_down_ = false;
     std::function<void()> key_up_;
 };
 

@@ -11,6 +11,7 @@
 #include "editor/DataLinkUnit.h"
 #include "extraction/ResultTables.h"
 #include "store/ExportSettingsUnit.h"
+#include "store/FormatList.h"
 #include "store/Guard.h"
 #include "store/Messenger.h"
 #include "store/QurLexTypes.h"
@@ -145,7 +146,9 @@ void TSettingsForm::ExportButtonClick()
 }
 
 // Both DataLink buttons: Tag 1 the shown tool item, Tag 2 the shown single item; any other Tag
-// opens the dialog empty. Nothing follows when the dialog closes.
+// opens the dialog empty. When the dialog closes, a named item is saved at once, so its button
+// shows the stored data link rather than what was stored before; a slot without a name keeps
+// the holder for the item that is named there next.
 void TSettingsForm::DataLinkToolButtonClick(QObject* Sender)
 {
     const auto* button = qobject_cast<const TagButton*>(Sender);
@@ -160,6 +163,8 @@ void TSettingsForm::DataLinkToolButtonClick(QObject* Sender)
         holder = DataLinkSingleButton->TagString;
     }
     open_data_link_dialog(tag, name, holder);
+    if (!make_field(name).isEmpty())
+        check_for_change();
 }
 
 }  // namespace qurlex

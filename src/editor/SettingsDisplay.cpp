@@ -12,6 +12,7 @@
 #include "extraction/NcSource.h"
 #include "store/FormatList.h"
 #include "store/Guard.h"
+#include "store/Messenger.h"
 #include "store/QurLexTypes.h"
 #include "store/SaveFormat.h"
 
@@ -72,28 +73,28 @@ void TSettingsForm::display_format_items()
     FlagGuard lock(displaying);
     const std::optional<FormatRow> row = read_format_row(get_current_format_name());
     const FormatConfigControls shown = row ? row->config : FormatConfigControls{};
-    ToolStart->setText(shown.tool_start);
-    ToolEnd->setText(shown.tool_end);
-    StartToolContains->setText(shown.start_tool_contains);
-    StartToolNotContain->setText(shown.start_tool_not_contain);
-    EndToolContains->setText(shown.end_tool_contains);
-    EndToolNotContain->setText(shown.end_tool_not_contain);
+    show_text(ToolStart, shown.tool_start, typing_in_);
+    show_text(ToolEnd, shown.tool_end, typing_in_);
+    show_text(StartToolContains, shown.start_tool_contains, typing_in_);
+    show_text(StartToolNotContain, shown.start_tool_not_contain, typing_in_);
+    show_text(EndToolContains, shown.end_tool_contains, typing_in_);
+    show_text(EndToolNotContain, shown.end_tool_not_contain, typing_in_);
     SkipAfterM30->setChecked(shown.skip_after_m30);
-    LinesContaining->setText(shown.lines_containing);
+    show_text(LinesContaining, shown.lines_containing, typing_in_);
     if (row) {
         const QString report = row->report_file;
         ReportFile->setText(report.isEmpty() ? report : fix_path(report, user_data_path));
         DefaultPicturePath->setText(fix_path(shown.default_picture_path, QString()));
-        // The memo keeps its text, unsaved changes included, while the stored name is the one
-        // shown; a bare stored name differs from its shown form and so reloads every time.
+        // The memo keeps its text, unsaved changes included, while the stored name (a bare
+        // name lives in the data folder) is the file shown; another file replaces unsaved
+        // changes only once the user has answered the question about them.
         const QString test = row->test_file;
-        if (!test.isEmpty() && test != TestFile->text()) {
-            TestFile->setText(fix_path(test, user_data_path));
-            if (QFileInfo::exists(TestFile->text())) {
-                load_editor(TestFile->text());
-            } else {
-                MyEditor->load_bytes(QByteArray());
-                MyEditor->InitHighLightArray();
+        if (!test.isEmpty()) {
+            const QString path = fix_path(test, user_data_path);
+            // A "Yes" whose save dialog was cancelled leaves the text unsaved: it stays too.
+            if (path != TestFile->text() && saved_editor_ok() != mrCancel && !MyEditor->Modified()) {
+                TestFile->setText(path);
+                reload_test_text();
             }
         }
     } else {
@@ -115,13 +116,13 @@ void TSettingsForm::display_item_tab(ItemKind kind)
     if (!field.isEmpty())
         item = read_item_row(kind, format, field);
     if (item)
-        tab.show_item(*item);
+        tab.show_item(*item, typing_in_);
     else if (kind == ItemKind::Tool)
         blank_tool_items();
     else if (kind == ItemKind::Single)
         blank_single_items();
     else
-        tab.blank();
+        tab.blank(typing_in_);
     if (kind != ItemKind::List) {
         item_changed_flag(kind) = false;
         tab.set_indicator(item && holder_is_linked(item->data_link));
@@ -146,16 +147,27 @@ void TSettingsForm::display_list_items()
 
 void TSettingsForm::blank_tool_items()
 {
-    tools_->blank();
+    tools_->blank(typing_in_);
     if (clear_data_link_boxes)
         clear_data_link_boxes();
 }
 
 void TSettingsForm::blank_single_items()
 {
-    items_->blank();
+    items_->blank(typing_in_);
     if (clear_data_link_boxes)
         clear_data_link_boxes();
+}
+
+void TSettingsForm::reload_test_text()
+{
+    const QString path = fix_path(TestFile->text(), user_data_path);
+    if (QFileInfo::exists(path)) {
+        load_editor(path);
+    } else {
+        MyEditor->load_bytes(QByteArray());
+        MyEditor->InitHighLightArray();
+    }
 }
 
 void TSettingsForm::load_editor(const QString& name)

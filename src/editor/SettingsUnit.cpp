@@ -21,6 +21,7 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
+#include <utility>
 
 namespace qurlex {
 
@@ -218,7 +219,11 @@ void TSettingsForm::connect_key_up(QLineEdit* edit, bool capitals, void (TSettin
 {
     std::function<void()> key_up;
     if (handler)
-        key_up = [this, handler] { guarded([&] { (this->*handler)(); }); };
+        key_up = [this, edit, handler] {
+            const QLineEdit* outer = std::exchange(typing_in_, edit);
+            guarded([&] { (this->*handler)(); });
+            typing_in_ = outer;
+        };
     new EditKeyFilter(edit, capitals, std::move(key_up));
 }
 
@@ -340,54 +345,80 @@ void TSettingsForm::check_for_change()
     format_config_changed = file_settings_changed = false;
 }
 
-void TSettingsForm::ToolsFieldDropdownChange(QObject*)
+void TSettingsForm::ToolsFieldDropdownChange(QObject* Sender)
 {
-    item_dropdown_change(ItemKind::Tool);
+    item_dropdown_change(ItemKind::Tool, Sender == ToolsFieldDropdown);
 }
 
-void TSettingsForm::SingleFieldDropdownChange(QObject*)
+void TSettingsForm::SingleFieldDropdownChange(QObject* Sender)
 {
-    item_dropdown_change(ItemKind::Single);
+    item_dropdown_change(ItemKind::Single, Sender == SingleFieldDropdown);
 }
 
-void TSettingsForm::ListDropdownChange(QObject*)
+void TSettingsForm::ListDropdownChange(QObject* Sender)
 {
-    item_dropdown_change(ItemKind::List);
+    item_dropdown_change(ItemKind::List, Sender == ListDropdown);
 }
 
-void TSettingsForm::item_dropdown_change(ItemKind kind)
+void TSettingsForm::item_dropdown_change(ItemKind kind, bool picked)
 {
     if (!settings_form_ready)
         return;
-    save_pending_item(kind);
-    display_item_tab(kind);
+    if (save_pending_item(kind))
+        display_item_tab(kind);
     colour_item_preview(kind);
     ItemTab& tab = tab_of(kind);
-    if (get_field_from_dropdown(-1, tab.slot_list()).isEmpty())
+    // A key typed into a rule edit of an empty slot stays where it was typed.
+    if (picked && get_field_from_dropdown(-1, tab.slot_list()).isEmpty())
         tab.name->setFocus();
+}
+
+bool TSettingsForm::name_clashes(ItemKind kind, int slot)
+{
+    const QString field = make_field(tab_of(kind).name->text());
+    const Dropdown& list = tab_of(kind).slot_list();
+    if (field.isEmpty())
+        return false;
+    for (int i = 0; i < list.count(); ++i)
+        if (i != slot - 1 && get_field_from_dropdown(i, list) == field)
+            return true;
+    return false;
 }
 
 // Pending edits of a tab belong to the slot and format they were shown for. Normally that is
 // the selected slot; when the selection has moved on (the user picked another slot while a
 // change was still unsaved), they go back to the slot they came from, never into the new one.
-void TSettingsForm::save_pending_item(ItemKind kind)
+//
+// While the name clashes with another slot's (it is red), nothing of the slot is saved: the
+// stored row stays, and the tab keeps what the user typed until the name is mended, whose own
+// save then takes the whole tab.
+bool TSettingsForm::save_pending_item(ItemKind kind)
 {
     bool& changed = item_changed_flag(kind);
     const Dropdown& list = tab_of(kind).slot_list();
     if (!changed || list.item_index() < 0)
-        return;
+        return true;
     const ShownSlot& shown = shown_[int(kind) - 1];
     int slot = list.item_index() + 1;
     if (shown.slot > 0 && shown.slot != slot) {
         if (shown.format != get_current_format_name()) {
             changed = false;
-            return;
+            return true;
         }
         slot = shown.slot;
+    }
+    // Nothing to store: a clashing name, or a slot that holds no item and has no name yet (its
+    // rules and ticks wait on screen for the name, whose save takes them).
+    const bool unnamed = make_field(tab_of(kind).name->text()).isEmpty()
+                         && get_field_from_dropdown(slot - 1, list).isEmpty();
+    if (unnamed || name_clashes(kind, slot)) {
+        changed = false;
+        return slot != list.item_index() + 1;  // another slot picked: show it
     }
     save_item_settings(kind, slot);
     if (kind == ItemKind::Single)
         single_items_changed = false;
+    return true;
 }
 
 void TSettingsForm::colour_item_preview(ItemKind kind)
@@ -402,9 +433,15 @@ void TSettingsForm::colour_item_preview(ItemKind kind)
 void TSettingsForm::SingleFieldDropdownClick()
 {
     const int slot = get_field_number(items_->slot_list());
-    if (slot > 0 && !SingleDescription->text().isEmpty())
+    if (slot > 0 && !SingleDescription->text().isEmpty() && !name_clashes(ItemKind::Single, slot))
         save_single_settings(slot, SingleDescription->text());
-    fill_dropdown(item_table(ItemKind::Single), items_->slot_list());
+    {
+        // The rebuilt list selects the slot it showed, without a change event: a list closed
+        // without a pick leaves the tab as it was, and a pick shows the picked slot as usual.
+        const QSignalBlocker quiet(SingleFieldDropdown);
+        fill_dropdown(item_table(ItemKind::Single), items_->slot_list());
+        items_->slot_list().set_item_index(slot - 1);
+    }
     SingleFieldDropdown->update();
 }
 
@@ -512,7 +549,7 @@ void TSettingsForm::FormCreate()
 {
     apply_style_book(*this);
     editor_inactive = true;
-    UserPathLabel->setText(user_data_path);
+    UserPathLabel->set_path(user_data_path);
     SingleFieldDropdown->Tag = int(ItemKind::Single);
     ToolsFieldDropdown->Tag = int(ItemKind::Tool);
     ListDropdown->Tag = int(ItemKind::List);
@@ -565,7 +602,9 @@ int TSettingsForm::saved_editor_ok()
     case mrCancel:
         return mrCancel;
     default:
-        MyEditor->SetModified(false);
+        // "No" throws the changes away: Preview and Edit Report must not run on a text that
+        // is in no file.
+        reload_test_text();
         return mrNo;
     }
 }

@@ -16,6 +16,7 @@
 #include "editor/EditorPreview.h"
 #include "editor/ItemTab.h"
 #include "editor/NcMemo.h"
+#include "editor/PathLabel.h"
 #include "editor/TagButton.h"
 #include "store/FormatViews.h"
 
@@ -58,13 +59,16 @@ public:
     // Change tracking: saves every group whose change flag is set, then clears all five flags.
     void check_for_change();
     // Save the group's item if it changed, show the selected slot, colour its preview, and put
-    // the focus into the name edit of an empty slot. Idle until settings_form_ready is set.
+    // the focus into the name edit of an empty slot the user picked (Sender is the dropdown).
+    // Idle until settings_form_ready is set.
     void ToolsFieldDropdownChange(QObject* Sender);
     void SingleFieldDropdownChange(QObject* Sender);
     void ListDropdownChange(QObject* Sender);
-    // Before the Items list opens: saves the shown single item, rebuilds the list (no selection).
+    // Before the Items list opens: saves the shown single item and rebuilds the list, which
+    // keeps its selection (no change event).
     void SingleFieldDropdownClick();
-    // The question about an unsaved test text: 6 Yes (saved), 7 No or unchanged, 2 Cancel.
+    // The question about an unsaved test text: 6 Yes (saved), 7 No (the memo shows the test
+    // file again) or unchanged, 2 Cancel (the text stays).
     int saved_editor_ok();
 
     void ToolStartKeyUp();
@@ -109,6 +113,9 @@ public:
     void display_list_items();
     void blank_tool_items();
     void blank_single_items();
+    // The memo shows the file the TestFile edit names again (empty when it does not exist);
+    // throws DataError when it exists but cannot be read.
+    void reload_test_text();
     // Loads the memo from fix_path(name, "") (throws DataError when the file cannot be read),
     // resets its highlight, clears Modified, remembers the folder in last_test_folder.
     void load_editor(const QString& name);
@@ -185,7 +192,7 @@ public:
     QCheckBox* SkipAfterM30 = nullptr;
     QToolButton* PicturePathButton = nullptr;
     QLineEdit* DefaultPicturePath = nullptr;
-    QLabel* UserPathLabel = nullptr;
+    PathLabel* UserPathLabel = nullptr;
 
     QToolButton* ReportFilesButton = nullptr;
     QLineEdit* ReportFile = nullptr;
@@ -218,9 +225,16 @@ private:
                           void (TSettingsForm::*box_change)(), void (TSettingsForm::*name_change)());
     void connect_key_up(QLineEdit* edit, bool capitals, void (TSettingsForm::*handler)());
 
-    // The change handlers' shared course for one item kind.
-    void item_dropdown_change(ItemKind kind);
-    void save_pending_item(ItemKind kind);
+    // The change handlers' shared course for one item kind; `picked` when the user chose the
+    // slot in the list (only then does an empty slot take the focus to its name edit).
+    void item_dropdown_change(ItemKind kind, bool picked);
+    // Saves the kind's pending edits into the slot they were shown for; false when the slot's
+    // name clashes with another slot's, so nothing was saved and the tab must keep what the
+    // user typed.
+    bool save_pending_item(ItemKind kind);
+    // True when the tab's name gives a field name that another slot than `slot` (1-based)
+    // already has: such a name is never written.
+    bool name_clashes(ItemKind kind, int slot);
     void display_item_tab(ItemKind kind);  // the three item displays
     void colour_item_preview(ItemKind kind);
 
@@ -237,6 +251,9 @@ private:
     };
     ShownSlot shown_[3];
     bool waiting_ = false;
+    // The edit whose key release (or keyless change) is being handled: showing the tab again
+    // never rewrites it under the user's caret.
+    const QLineEdit* typing_in_ = nullptr;
 };
 
 // The one format window (nullptr before start-up creates it).

@@ -49,8 +49,13 @@ void PreviewColouring::invalidate()
 
 // --- Rules ----------------------------------------------------------------------------------
 
-PreviewRule::PreviewRule(const QString& text) : given(!text.isEmpty())
+PreviewRule::PreviewRule(const QString& text)
 {
+    // A rule the run treats as no condition (first alternative empty or over 30 characters)
+    // tests nothing here either.
+    search_string_type run;
+    make_string_array(QStringView(text), run);
+    given = !run.no_condition();
     set_values(items, text);
 }
 

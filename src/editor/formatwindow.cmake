@@ -9,6 +9,8 @@ target_sources(qurlex_ui PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/ItemTab.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ConfigTab.h
   ${CMAKE_CURRENT_LIST_DIR}/ConfigTab.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/PathLabel.h
+  ${CMAKE_CURRENT_LIST_DIR}/PathLabel.cpp
   ${CMAKE_CURRENT_LIST_DIR}/FormatWindowLook.h
   ${CMAKE_CURRENT_LIST_DIR}/FormatWindowLook.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SlotComboBox.h

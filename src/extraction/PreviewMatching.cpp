@@ -6,21 +6,6 @@ namespace qurlex {
 
 namespace {
 
-// Blanks and control characters: every byte up to and including the blank.
-bool is_trimmed(char c)
-{
-    return quint8(c) <= quint8(' ');
-}
-
-QByteArrayView trimmed(QByteArrayView text)
-{
-    while (!text.isEmpty() && is_trimmed(text.front()))
-        text = text.sliced(1);
-    while (!text.isEmpty() && is_trimmed(text.back()))
-        text.chop(1);
-    return text;
-}
-
 // "^", a letter and more: longer than two characters (not bytes) of the memo's text.
 bool is_address_text(QByteArrayView text, NcEncoding encoding)
 {
@@ -48,13 +33,11 @@ QByteArrayView letter_of(const value_record& r)
     return r.s.isEmpty() ? QByteArrayView(&r.address, 1) : QByteArrayView(r.s);
 }
 
-// A quoted text is searched for inside its quotes, as a run's find and cut do, so the preview
-// colours what the run takes (')' and ' ' stand for the bracket and the blank).
 value_record text_record(QByteArrayView text)
 {
     value_record r;
     r.value_type = value_text;
-    r.s = delete_quotes(text).toByteArray();
+    r.s = text.toByteArray();
     return r;
 }
 
@@ -75,23 +58,10 @@ qsizetype gcode_match_at(const value_list_type& items, char letter, QByteArrayVi
     return -1;
 }
 
-qsizetype pos_gcode(const value_list_type& items, char letter, QByteArrayView line, qsizetype& len)
+// As the run compares an address: only the number after the letter's first occurrence counts.
+// A G or M word is reported at its letter, any other address right after it.
+qsizetype pos_address(const value_record& r, QByteArrayView line, qsizetype& len)
 {
-    for (qsizetype at = line.indexOf(letter); at >= 0; at = line.indexOf(letter, at + 1)) {
-        const qsizetype count = gcode_match_at(items, letter, line, at);
-        if (count >= 0) {
-            len = count;
-            return at;
-        }
-    }
-    return -1;
-}
-
-qsizetype pos_address(const value_list_type& items, const value_record& r, QByteArrayView line,
-                      qsizetype& len)
-{
-    if (is_g_or_m(r.address))
-        return pos_gcode(items, r.address, line, len);
     const QByteArrayView letter = letter_of(r);
     const qsizetype at = line.indexOf(letter);
     if (at < 0)
@@ -100,7 +70,7 @@ qsizetype pos_address(const value_list_type& items, const value_record& r, QByte
     if (get_value(letter, line, count) != r.value)
         return -1;
     len = count;
-    return at + letter.size();
+    return is_g_or_m(r.address) ? at : at + letter.size();
 }
 
 }  // namespace
@@ -110,6 +80,9 @@ void clear_array(value_list_type& items)
     items.fill(value_record{});
 }
 
+// The alternatives are the ones the run reads (make_string_array): nothing is trimmed, a plain
+// text is searched inside its quotes, an empty alternative is skipped as the run skips it, and
+// a rule whose first alternative is empty has none. So the preview colours what the run cuts.
 void set_values(value_list_type& items, QByteArrayView text)
 {
     set_values(items, text, nc_encoding_of(text));
@@ -118,19 +91,17 @@ void set_values(value_list_type& items, QByteArrayView text)
 void set_values(value_list_type& items, QByteArrayView text, NcEncoding encoding)
 {
     clear_array(items);
-    if (text.isEmpty())
+    search_string_type run;
+    make_string_array(text, run, encoding);
+    if (run.empty())
         return;
-    const qsizetype n = get_number_of(';', text);
-    if (n == 0) {
-        items[0] = is_address_text(text, encoding) ? address_record(text, encoding) : text_record(trimmed(text));
-        return;
-    }
     int filled = 0;
-    for (int k = 1; k <= n + 1 && filled < int(items.size()); ++k) {
-        const QByteArray token = strtok(k, text);
-        if (token.isEmpty())
-            break;
-        items[filled++] = is_address_text(token, encoding) ? address_record(token, encoding) : text_record(token);
+    for (int n = 1; n <= search_string_type::entry_count; ++n) {
+        const QByteArray& entry = run.entry(n);
+        if (entry.isEmpty())
+            continue;
+        items[filled++] = is_address_text(entry, encoding) ? address_record(entry, encoding)
+                                                           : text_record(run.searched_text(n));
     }
 }
 
@@ -149,9 +120,7 @@ qsizetype pos_item(const value_list_type& items, QByteArrayView line, qsizetype&
                 return at;
             }
         } else if (r.value_type == value_address) {
-            // A G or M address looks at all of the line's G (M) words, so it must not return
-            // at once when the first word's number differs.
-            const qsizetype at = pos_address(items, r, line, len);
+            const qsizetype at = pos_address(r, line, len);
             if (at >= 0)
                 return at;
         }

@@ -4,13 +4,11 @@
 // The previews colour exactly the characters a rule matches, so they need a 0-based position
 // in the memo line together with the matched length; the extraction's find() gives neither.
 // A rule text is parsed once into a value_list_type and then located in each line with
-// pos_item. Differences from find(), all intended:
-//   - a text alternative is searched as written, except that one enclosing pair of single
-//     quotes is removed as find removes it: no "@" pattern form, no 30-character limit;
-//   - an empty first alternative ends the parsing: the list is empty and matches nothing
-//     (whether a rule is given at all the callers decide from the control's text);
-//   - an address alternative with the letter G or M is compared with every G or M word of
-//     the line, not only the first.
+// pos_item. What matches is what the extraction's find() matches (the alternatives it reads,
+// quotes and all, an address compared at the letter's first occurrence), so the preview
+// colours what a run cuts; only the positions are the preview's own (0-based, with a length).
+// Left as they were: a pattern ("T@@") is located at its first character and ends the search
+// like any other alternative.
 //
 // Memo lines are the test text's bytes, so positions and lengths are byte counts. Rule texts
 // arrive as QStrings from the edits and are turned into bytes of the memo text's reading
@@ -48,12 +46,12 @@ using value_list_type = std::array<value_record, 5>;
 // Every entry empty.
 void clear_array(value_list_type& items);
 
-// Parses a rule text into items. Without ";" the text is one alternative: an address
-// alternative when it begins with "^" and is longer than two characters ("^G0": letter G,
-// value 0), otherwise a text alternative trimmed of leading and trailing blanks and control
-// characters. With ";" every alternative is taken untrimmed, in order, up to the first empty
-// one and at most five (a lone "'" in place 2 to 5 stands for ";"). A text alternative loses
-// one enclosing pair of single quotes ("' '" searches for a blank).
+// Parses a rule text into items, from the alternatives the run reads (make_string_array): an
+// address alternative when it begins with "^" and is longer than two characters ("^G0": letter
+// G, value 0), otherwise a text alternative holding what the run searches for (the text inside
+// one pair of enclosing quotes; a pattern's first character). Nothing is trimmed; empty
+// alternatives are left out; a rule whose first alternative is empty gives no items (a lone
+// "'" in place 2 to 5 stands for ";").
 // The QStringView form turns the rule into bytes of the memo's text (to_nc_bytes, memo_encoding);
 // the byte forms read bytes of `encoding` (without one: UTF-8 when valid, else Latin-1), so the
 // lengths above count characters.
@@ -66,8 +64,9 @@ void set_values(value_list_type& items, QStringView text);
 // length:
 //   text alternative            first occurrence of the text; len = its length (an empty text
 //                               never matches)
-//   address, letter G or M      the first G (M) word whose number equals the value: the index
-//                               of that letter; len = the length of its number text
+//   address, letter G or M      the number after the letter's first occurrence equals the
+//                               value: the index of that letter; len = the length of its
+//                               number text
 //   address, any other letter   the number after the letter's first occurrence equals the
 //                               value: the index right after the letter; len = the length of
 //                               the number text
@@ -76,7 +75,8 @@ void set_values(value_list_type& items, QStringView text);
 qsizetype pos_item(const value_list_type& items, QByteArrayView line, qsizetype& len);
 
 // One G or M word: the occurrence-th (1-based) occurrence of letter in the line, tested
-// against the address alternatives of items written with that same letter. Returns the
+// against the address alternatives of items written with that same letter. (pos_item looks at
+// the first occurrence only, as the run does.) Returns the
 // letter's 0-based index and sets len to its number text's length when the number after it
 // equals one of their values; otherwise -1 with len 0.
 qsizetype pos_multi_gcode_value(int occurrence, const value_list_type& items, char letter,

@@ -7,7 +7,10 @@
 #include "store/SettingsSchema.h"
 #include "store/TTable.h"
 
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QStringList>
+#include <vector>
 
 namespace qurlex {
 
@@ -29,49 +32,124 @@ bool is_field_char(QChar c)
     return (u >= '0' && u <= '9') || (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z');
 }
 
-bool format_listed(const QString& format_name)
+// One row of the current format as the clean-up reads it.
+struct ItemRow {
+    qint64 id = 0;
+    QString description;
+    QString report_field;
+    int slot = 0;
+};
+
+[[noreturn]] void throw_sql(const QSqlQuery& query, const QString& what)
 {
-    return main_view && index_of_format(main_view->format_combo(), format_name) >= 0;
+    throw DataError(what + QStringLiteral(": ") + query.lastError().text().trimmed());
 }
 
-// First pass of fill_dropdown over the current format's rows; `table` is unfiltered, in
-// SeqOrder order.
-void clean_current_format_rows(TTable& table, Dropdown& dropdown, const QString& current)
+QString quoted(const QString& identifier)
 {
-    const QString current_key = upper_az(current);
-    QStringList taken;
-    table.first();
-    while (!table.eof()) {
-        if (upper_az(table.as_string(schema::kFormatName)) != current_key) {
-            table.next();
-            continue;
-        }
-        const QString name = table.as_string(schema::kDescription);
-        if (taken.contains(name, Qt::CaseInsensitive)
-            || table.as_string(schema::kReportField) != make_field(name)) {
-            table.delete_record();
-            continue;
-        }
-        taken << name;
-        const int slot = table.as_int(schema::kSeqOrder);
-        if (slot < 1 || slot > kSlotCount) {
-            table.delete_record();
-            continue;
-        }
-        dropdown.set_item(slot - 1, slot_text(slot, name));
-        table.next();
+    return QLatin1Char('"') + QString(identifier).replace(QLatin1Char('"'), QLatin1String("\"\"")) + QLatin1Char('"');
+}
+
+// The SeqOrder column read as the table layer reads an integer: NULL or no number gives 0.
+int slot_of(const QVariant& value)
+{
+    bool ok = false;
+    const int n = value.isNull() ? 0 : value.toString().trimmed().toInt(&ok);
+    return ok ? n : 0;
+}
+
+// The current format's rows in slot order (ties by ID). Only they are read: a database with a
+// thousand formats must not be walked row by row on every format switch. SQLite's upper()
+// changes the letters a to z only, as format names are compared.
+std::vector<ItemRow> current_format_rows(const TTable& table, const QString& current)
+{
+    QSqlQuery query(table.database());
+    query.setForwardOnly(true);
+    const QString sql = QStringLiteral("SELECT %1, %2, %3, %4 FROM %5 WHERE upper(%6) = upper(?) ORDER BY %4, %1")
+                            .arg(quoted(schema::kID), quoted(schema::kDescription), quoted(schema::kReportField),
+                                 quoted(schema::kSeqOrder), quoted(table.table_name()), quoted(schema::kFormatName));
+    if (!query.prepare(sql))
+        throw_sql(query, QStringLiteral("Cannot read table ") + table.table_name());
+    query.addBindValue(current);
+    if (!query.exec())
+        throw_sql(query, QStringLiteral("Cannot read table ") + table.table_name());
+    std::vector<ItemRow> rows;
+    while (query.next()) {
+        const auto text = [&](int i) { return query.value(i).isNull() ? QString() : query.value(i).toString(); };
+        rows.push_back({query.value(0).toLongLong(), text(1), text(2), slot_of(query.value(3))});
     }
+    return rows;
 }
 
-// Second pass: rows of formats that are not in the format list go.
-void delete_orphan_rows(TTable& table)
+// Runs the statements of one clean-up in one transaction (inside the caller's, when one is
+// open); a failure rolls back and throws.
+class CleanUp {
+public:
+    explicit CleanUp(const TTable& table) : db_(table.database()), table_(table.table_name())
+    {
+        own_ = db_.transaction();
+    }
+    ~CleanUp()
+    {
+        if (own_)
+            db_.rollback();
+    }
+    void delete_row(qint64 id)
+    {
+        QSqlQuery query(db_);
+        query.prepare(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(quoted(table_), quoted(schema::kID)));
+        query.addBindValue(id);
+        run(query);
+    }
+    // Orphans are item rows whose format is not in the database (names compared ignoring the
+    // case of a to z). The format list of this program is not asked: another program sharing
+    // the data folder may have added a format it does not list yet, and its items must live.
+    void delete_orphans()
+    {
+        QSqlQuery query(db_);
+        const QString format = quoted(schema::kFormatName);
+        query.prepare(QStringLiteral("DELETE FROM %1 WHERE %2 IS NULL OR upper(%2) NOT IN "
+                                     "(SELECT upper(%2) FROM %3 WHERE %2 IS NOT NULL)")
+                          .arg(quoted(table_), format, quoted(schema::kFormatSettings)));
+        run(query);
+    }
+    void commit()
+    {
+        if (own_ && !db_.commit())
+            throw DataError(QStringLiteral("Cannot write table ") + table_ + QStringLiteral(": ")
+                            + db_.lastError().text().trimmed());
+        own_ = false;
+    }
+
+private:
+    void run(QSqlQuery& query)
+    {
+        if (!query.exec())
+            throw_sql(query, QStringLiteral("Cannot write table ") + table_);
+    }
+
+    QSqlDatabase db_;
+    QString table_;
+    bool own_ = false;
+};
+
+// First pass of fill_dropdown over the current format's rows, in slot order: a name taken by an
+// earlier row (case ignored), a ReportField that is not make_field of the name, or a slot
+// outside 1..16 deletes the row; every other row shows in its slot.
+void clean_current_format_rows(const std::vector<ItemRow>& rows, CleanUp& clean_up, Dropdown& dropdown)
 {
-    table.first();
-    while (!table.eof()) {
-        if (format_listed(table.as_string(schema::kFormatName)))
-            table.next();
-        else
-            table.delete_record();
+    QStringList taken;
+    for (const ItemRow& row : rows) {
+        if (taken.contains(row.description, Qt::CaseInsensitive) || row.report_field != make_field(row.description)) {
+            clean_up.delete_row(row.id);
+            continue;
+        }
+        taken << row.description;
+        if (row.slot < 1 || row.slot > kSlotCount) {
+            clean_up.delete_row(row.id);
+            continue;
+        }
+        dropdown.set_item(row.slot - 1, slot_text(row.slot, row.description));
     }
 }
 
@@ -176,10 +254,12 @@ void fill_dropdown(TTable& table, Dropdown& dropdown)
     const QString current = get_current_format_name();
     if (current.isEmpty())
         return;
+    CleanUp clean_up(table);
+    clean_current_format_rows(current_format_rows(table, current), clean_up, dropdown);
+    clean_up.delete_orphans();
+    clean_up.commit();
     table.set_filtered(false);
     table.set_index_order(QString(schema::kSeqOrder));
-    clean_current_format_rows(table, dropdown, current);
-    delete_orphan_rows(table);
     dropdown.set_item_index(-1);
 }
 

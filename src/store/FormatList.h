@@ -50,12 +50,14 @@ QString get_field_from_dropdown(int index, const Dropdown& dropdown);
 // Loads the current format's items of one kind into its dropdown and cleans the table:
 //  - the dropdown gets the 16 empty slots, then each valid row's slot text; no entry selected;
 //  - with no current format nothing else happens (table neither filtered, reordered nor cleaned);
-//  - otherwise the table's filter goes off and its order becomes SeqOrder (and stays so), and
-//    rows of the current format are deleted when their Description repeats an earlier one
-//    (case ignored), their ReportField is not make_field(Description) exactly, or their
-//    SeqOrder is outside 1..16; then rows of every format not in the format list (A-Z case
-//    ignored) are deleted.
-// Deletions are stored one at a time. Throws DataError on a database failure.
+//  - otherwise rows of the current format (read in SeqOrder order) are deleted when their
+//    Description repeats an earlier one (case ignored), their ReportField is not
+//    make_field(Description) exactly, or their SeqOrder is outside 1..16; then rows of every
+//    format that is not in FormatSettings (A-Z case ignored) are deleted. The database, not
+//    this program's format list, decides: another program sharing the data folder may have
+//    added a format this list does not show yet;
+//  - the table's filter goes off and its order becomes SeqOrder (and stays so).
+// The deletions are stored in one transaction. Throws DataError on a database failure.
 void fill_dropdown(TTable& table, Dropdown& dropdown);
 
 // The main window's format list; throws DataError when no main window is installed.

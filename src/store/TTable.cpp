@@ -66,7 +66,7 @@ void TTable::open()
     if (id_column_ < 0)
         throw DataError(QStringLiteral("Table %1 has no ID column").arg(table_));
     open_ = true;
-    reload(0);
+    mark_stale(0);
 }
 
 void TTable::require_open() const
@@ -134,6 +134,7 @@ void TTable::reload(qint64 keep_id)
         row.id = row.values[id_column_].toLongLong();
         rows_.push_back(std::move(row));
     }
+    stale_ = false;
     pos_ = 0;
     if (keep_id != 0) {
         for (int i = 0; i < int(rows_.size()); ++i)
@@ -145,6 +146,40 @@ void TTable::reload(qint64 keep_id)
     state_ = State::Browse;
 }
 
+void TTable::mark_stale(qint64 keep_id)
+{
+    stale_ = true;
+    keep_id_ = keep_id;
+    rows_.clear();
+    pos_ = 0;
+    state_ = State::Browse;
+}
+
+void TTable::ensure_rows() const
+{
+    // Reading the rows changes no state a caller can see but the cache itself.
+    if (stale_)
+        const_cast<TTable*>(this)->reload(keep_id_);
+}
+
+bool TTable::bof() const
+{
+    ensure_rows();
+    return pos_ == 0;
+}
+
+int TTable::record_count() const
+{
+    ensure_rows();
+    return int(rows_.size());
+}
+
+int TTable::record_no() const
+{
+    ensure_rows();
+    return pos_;
+}
+
 void TTable::set_filter(Filter conditions, bool filtered)
 {
     require_open();
@@ -152,14 +187,14 @@ void TTable::set_filter(Filter conditions, bool filtered)
         require_column(c.column);
     filter_ = std::move(conditions);
     filtered_ = filtered;
-    reload(0);
+    mark_stale(0);
 }
 
 void TTable::set_filtered(bool filtered)
 {
     require_open();
     filtered_ = filtered;
-    reload(0);
+    mark_stale(0);
 }
 
 void TTable::filter_format(const QString& format_name)
@@ -183,36 +218,42 @@ void TTable::set_index_order(const QString& column)
     if (column.compare(QString(schema::kID), Qt::CaseInsensitive) != 0)
         require_column(column);
     order_ = column;
-    reload(0);
+    mark_stale(0);
 }
 
 void TTable::refresh()
 {
     require_open();
+    if (stale_)
+        return;  // read afresh when next needed anyway
     const Row* row = current_row();
-    reload(row ? row->id : 0);
+    mark_stale(row ? row->id : 0);
 }
 
 void TTable::first()
 {
+    ensure_rows();
     pos_ = 0;
     state_ = State::Browse;
 }
 
 void TTable::next()
 {
+    ensure_rows();
     if (pos_ < int(rows_.size()))
         ++pos_;
 }
 
 bool TTable::eof() const
 {
+    ensure_rows();
     return pos_ >= int(rows_.size());
 }
 
 bool TTable::locate(const QString& column, const QVariant& value)
 {
     const int c = require_column(column);
+    ensure_rows();
     const QString wanted = value.toString();
     for (int i = 0; i < int(rows_.size()); ++i) {
         const QVariant& v = rows_[i].values[c];
@@ -228,6 +269,7 @@ const TTable::Row* TTable::current_row() const
 {
     if (state_ != State::Browse)
         return &buffer_;
+    ensure_rows();
     if (pos_ < 0 || pos_ >= int(rows_.size()))
         return nullptr;
     return &rows_[pos_];
@@ -331,8 +373,7 @@ void TTable::post()
         query.addBindValue(v);
     exec_or_throw(query, QStringLiteral("Cannot write table ") + table_);
     const qint64 id = state_ == State::Insert ? query.lastInsertId().toLongLong() : buffer_.id;
-    state_ = State::Browse;
-    reload(id);
+    mark_stale(id);
 }
 
 void TTable::cancel()

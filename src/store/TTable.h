@@ -1,7 +1,9 @@
 #pragma once
 // One settings table as the program sees it: a shared object whose filter, index order and
 // current row persist between callers. It caches the rows that pass the filter in the index
-// order and writes every change straight through to the database.
+// order and writes every change straight through to the database. The rows are read when they
+// are first needed after a change of filter or order, or after a write: a caller that filters
+// again right away never pays for reading every row of a large unfiltered table.
 //
 // Filters are structured equality conditions whose values are bound parameters: a format name
 // holding quotes or SQL never changes the statement. Column names are matched without regard
@@ -57,9 +59,9 @@ public:
     void first();
     void next();
     bool eof() const;
-    bool bof() const { return pos_ == 0; }
-    int record_count() const { return int(rows_.size()); }
-    int record_no() const { return pos_; }  // 0-based; == record_count() past the end
+    bool bof() const;
+    int record_count() const;
+    int record_no() const;  // 0-based; == record_count() past the end
     // Moves to the first row whose column equals the value exactly; false leaves the position.
     bool locate(const QString& column, const QVariant& value);
 
@@ -105,6 +107,9 @@ private:
     const Row* current_row() const;
     QString where_clause(const Filter& conditions, QVariantList& binds) const;
     void reload(qint64 keep_id);
+    // The rows are read again when next needed, standing on keep_id's row (0: the first).
+    void mark_stale(qint64 keep_id);
+    void ensure_rows() const;
     void require_open() const;
 
     QString connection_;
@@ -117,6 +122,8 @@ private:
     QString order_ = QStringLiteral("ID");
     std::vector<Row> rows_;
     int pos_ = 0;
+    bool stale_ = false;
+    qint64 keep_id_ = 0;
     State state_ = State::Browse;
     Row buffer_;
 };

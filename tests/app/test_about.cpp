@@ -5,6 +5,7 @@
 #include "app/MyAppData.h"
 #include "store/QurLexTypes.h"
 
+#include <QApplication>
 #include <QGraphicsBlurEffect>
 #include <QLabel>
 #include <QPushButton>
@@ -43,6 +44,8 @@ private slots:
     void animations_follow_showing();
     void animation_values();
     void version_queries();
+    void everything_shows_whole_once_slid_in_data();
+    void everything_shows_whole_once_slid_in();
 };
 
 void TestAbout::init()
@@ -182,3 +185,40 @@ void TestAbout::version_queries()
 
 QTEST_MAIN(TestAbout)
 #include "test_about.moc"
+
+// Once the lines have slid in, every line and the Close button stand whole inside the window,
+// each at least as tall as its text needs.
+void TestAbout::everything_shows_whole_once_slid_in_data()
+{
+    QTest::addColumn<int>("font_pixels");
+    QTest::newRow("default font") << 0;
+    QTest::newRow("large system font") << 17;
+}
+
+void TestAbout::everything_shows_whole_once_slid_in()
+{
+    QFETCH(int, font_pixels);
+    const QFont before = QApplication::font();
+    if (font_pixels > 0) {
+        QFont large = before;
+        large.setPixelSize(font_pixels);
+        QApplication::setFont(large);
+    }
+    TAboutBox box;
+    box.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&box));
+    box.SlideAnimation->setCurrentTime(box.SlideAnimation->duration());
+    const QRect window = box.rect();
+    for (QWidget* part : QList<QWidget*>{box.ProductLabel, box.MakerLabel, box.CopyrightLabel, box.VersionLabel,
+                                         box.WebLabel, box.CloseButton}) {
+        const QRect shown(part->mapTo(&box, QPoint(0, 0)), part->size());
+        QVERIFY2(window.contains(shown), qPrintable(part->objectName()));
+        const int needed = part->hasHeightForWidth() ? part->heightForWidth(part->width()) : part->sizeHint().height();
+        QVERIFY2(part->height() >= needed, qPrintable(part->objectName()));
+    }
+    const QString folder = qEnvironmentVariable("QURLEX_SCREENSHOTS");
+    if (!folder.isEmpty())
+        QVERIFY(box.grab().save(folder + QStringLiteral("/about-%1.png").arg(font_pixels)));
+    box.close();
+    QApplication::setFont(before);
+}

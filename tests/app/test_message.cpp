@@ -4,6 +4,8 @@
 #include "app/MymessageFMX.h"
 
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QPushButton>
 #include <QtTest>
 
@@ -98,6 +100,8 @@ private slots:
     void keyboard_data();
     void keyboard();
     void unknown_kind_shows_ok();
+    void long_texts_show_whole_data();
+    void long_texts_show_whole();
     void local_message_takes_main_window_look_and_position();
 };
 
@@ -163,7 +167,8 @@ void TestMessage::layout_is_fixed()
     QVERIFY(!(box.windowFlags() & Qt::WindowCloseButtonHint));
     QVERIFY(!(box.windowFlags() & Qt::WindowMinMaxButtonsHint));
     QCOMPARE(box.TitleLabel->geometry(), QRect(87, 3, 298, 37));
-    QCOMPARE(box.BodyLabel->geometry(), QRect(84, 44, 283, 51));
+    QCOMPARE(box.BodyScroll->geometry(), QRect(84, 44, 283, 51));
+    QCOMPARE(box.BodyLabel->parentWidget(), box.BodyScroll->viewport());
     QCOMPARE(box.ImageQuestion->geometry(), box.ImageWarning->geometry());
     QCOMPARE(box.ImageStop->geometry(), box.ImageWarning->geometry());
     QCOMPARE(box.Button1->geometry(), QRect(28, 97, 80, 22));
@@ -216,7 +221,8 @@ void TestMessage::keyboard_data()
     QTest::newRow("Escape on stop Yes/No answers No") << 3 << int(Qt::Key_Escape) << 7;
     QTest::newRow("Escape on OK/Cancel answers Cancel") << 4 << int(Qt::Key_Escape) << 2;
     QTest::newRow("Return on OK answers OK") << 0 << int(Qt::Key_Return) << 1;
-    QTest::newRow("Return on Yes/No answers Yes") << 1 << int(Qt::Key_Return) << 6;
+    QTest::newRow("Return on Yes/No answers No") << 1 << int(Qt::Key_Return) << 7;
+    QTest::newRow("Return on stop Yes/No answers No") << 3 << int(Qt::Key_Return) << 7;
     QTest::newRow("Return on Yes/No/Cancel answers Yes") << 2 << int(Qt::Key_Return) << 6;
     QTest::newRow("Return on OK/Cancel answers OK") << 4 << int(Qt::Key_Return) << 1;
 }
@@ -261,3 +267,60 @@ void TestMessage::local_message_takes_main_window_look_and_position()
 
 QTEST_MAIN(TestMessage)
 #include "test_message.moc"
+
+void TestMessage::long_texts_show_whole_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("detail");
+    QTest::addColumn<QString>("headline");
+    QTest::addColumn<QString>("shown_detail");
+    QTest::addColumn<bool>("scrolls");
+    const QString path = QStringLiteral("/home/a.programmer.with.a.long.name/Documents/Qurlex/customer parts "
+                                        "2026/bracket-op1-final-revision-c.nc");
+    QTest::newRow("short headline stays as it is") << "Need Filename" << "" << "Need Filename" << "" << false;
+    QTest::newRow("driver's reason goes to the detail")
+        << "Cannot write table FormatSettings: attempt to write a readonly database" << ""
+        << "Cannot write table FormatSettings" << "attempt to write a readonly database" << false;
+    QTest::newRow("reason goes before the caller's detail")
+        << "Cannot read table ToolSettings: database disk image is malformed (11) unable to fetch row"
+        << "MILL" << "Cannot read table ToolSettings"
+        << "database disk image is malformed (11) unable to fetch row\nMILL" << false;
+    QTest::newRow("long file name goes to the detail")
+        << "Cannot read the file " + path << "" << "Cannot read the file" << path << false;
+    QString many;
+    for (int i = 1; i <= 60; ++i)
+        many += QStringLiteral("line %1 of a long report\n").arg(i);
+    QTest::newRow("a very long detail scrolls") << "Report errors" << many << "Report errors" << many << true;
+}
+
+void TestMessage::long_texts_show_whole()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, detail);
+    QFETCH(bool, scrolls);
+    bool checked = false;
+    BoxDriver driver([&](TMy& box) {
+        QTEST(box.TitleLabel->text(), "headline");
+        QTEST(box.BodyLabel->text(), "shown_detail");
+        const QFontMetrics metrics(box.TitleLabel->font());
+        const QRect headline = metrics.boundingRect(QRect(0, 0, box.TitleLabel->width(), 10000), Qt::TextWordWrap,
+                                                    box.TitleLabel->text());
+        QVERIFY(headline.height() <= 2 * metrics.lineSpacing());
+        QScrollArea* area = box.BodyScroll;
+        const int needed = box.BodyLabel->heightForWidth(box.BodyLabel->width());
+        QCOMPARE(area->verticalScrollBar()->maximum() > 0, scrolls);
+        if (!scrolls)
+            QVERIFY(needed <= area->viewport()->height());
+        QVERIFY(box.Button3->geometry().bottom() < box.height());
+        QVERIFY(box.Button3->geometry().top() > area->geometry().bottom());
+        QVERIFY(box.height() < 600);
+        checked = true;
+        // A picture of the box for a person to look at, when QURLEX_SCREENSHOTS names a folder.
+        const QString folder = qEnvironmentVariable("QURLEX_SCREENSHOTS");
+        if (!folder.isEmpty())
+            box.grab().save(folder + QStringLiteral("/message-%1.png").arg(QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('-'))));
+        box.Button3->click();
+    });
+    MyMessage(text, detail, 0, nullptr, QStringLiteral("Qurlex"));
+    QVERIFY(checked);
+}

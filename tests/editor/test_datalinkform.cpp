@@ -329,6 +329,24 @@ private slots:
         QCOMPARE(f.dialog->DSNTextbox->text(), QStringLiteral("old.dsnx"));
     }
 
+    void the_button_shows_the_stored_link_once_saved()
+    {
+        Fixture f;
+        TSettingsForm& w = f.open_window();
+        w.SettingsTabControl->setCurrentIndex(0);
+        QCOMPARE(w.DataLinkToolImage->toolTip(), QStringLiteral("Cross"));
+        QTimer::singleShot(0, [&] {
+            TDataLinkForm& d = *DataLinkForm;
+            d.DSNTextbox->setText(QStringLiteral("tools.dsn"));
+            d.SQLTextbox->setText(QStringLiteral("SELECT d FROM t WHERE n={T}"));
+            click(d.SaveButton);
+        });
+        click(w.DataLinkToolButton);
+        QCOMPARE(f.link_of("ToolSettings", 1), QStringList{"tools.dsn|SELECT d FROM t WHERE n={T}"});
+        QCOMPARE(w.DataLinkToolImage->toolTip(), QStringLiteral("Check"));
+        QVERIFY(!tool_items_changed);
+    }
+
     void a_saved_link_survives_showing_another_slot()
     {
         Fixture f;

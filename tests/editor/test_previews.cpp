@@ -590,6 +590,14 @@ private slots:
         QTest::newRow("quoted blank end text cuts at the blank") << true << QStringList{"T", "' '", "", ""} << false
                                                                 << false << QStringList{"T12 M6"}
                                                                 << QStringList{"411400"};
+        QTest::newRow("end text of one blank cuts at the blank")
+            << false << QStringList{"O", " ", "", ""} << true << false << QStringList{"O1001 (BRACKET OP1)"}
+            << QStringList{"1111140000000000000"};
+        QTest::newRow("end text in quotes cuts inside them") << false << QStringList{"T", "' M'", "", ""} << false
+                                                             << false << t1 << QStringList{"41111440"};
+        QTest::newRow("line contains without a first alternative is no condition")
+            << true << QStringList{"T", "", ";M6", ""} << false << false << QStringList{"T1", "G0 T2"}
+            << QStringList{"41", "00041"};
         QTest::newRow("end text inside the start text") << false << QStringList{"T1 D", "D", "", ""} << false
                                                         << false << t1 << QStringList{"44440000"};
     }

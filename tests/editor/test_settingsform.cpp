@@ -11,6 +11,7 @@
 #include "store/QurLexTypes.h"
 #include "store/SettingsSchema.h"
 #include "support/TestSupport.h"
+#include "SettingsRig.h"
 
 #include <QCheckBox>
 #include <QElapsedTimer>
@@ -29,160 +30,7 @@
 
 using namespace qurlex;
 
-namespace {
-
-class MainView : public MainWindowView {
-public:
-    Dropdown& format_combo() override { return combo; }
-    QString nc_file_name() const override { return QString(); }
-    StringDropdown combo;
-};
-
-// A settings database holding the format MILL (and whatever a test adds before open()), the
-// data module, a main window's format list and a message recorder. open() creates the window.
-struct Fixture {
-    Fixture()
-    {
-        reset_program_state();
-        user_data_path = data.path();
-        DataModule1 = &module;
-        main_view = &main;
-        module.open_settings_tables();
-        add_format(QStringLiteral("MILL"));
-    }
-    ~Fixture()
-    {
-        form.reset();
-        DataModule1 = nullptr;
-        main_view = nullptr;
-        reset_program_state();
-    }
-    void add_format(const QString& name)
-    {
-        exec(QStringLiteral("INSERT INTO FormatSettings (FormatName, DefaultPicturePath) VALUES (?, '/pics/')"),
-             {name});
-        main.combo.add_item(name);
-        if (main.combo.item_index() < 0)
-            main.combo.set_item_index(0);
-    }
-    void add_tool(const QString& name, int slot, const QString& begin = QString(), bool include_start = false,
-                  const QString& dsn = QString(), const QString& sql = QString())
-    {
-        exec(QStringLiteral("INSERT INTO ToolSettings (FormatName, Description, ReportField, SeqOrder, "
-                            "BeginText, IncludeBeginText, DataLinkDSN, DataLinkSQL) VALUES ('MILL', ?, ?, ?, ?, ?, ?, ?)"),
-             {name, make_field(name), slot, begin, include_start ? 1 : 0, dsn, sql});
-    }
-    TSettingsForm& open()
-    {
-        form = std::make_unique<TSettingsForm>();
-        form->show();
-        if (!QTest::qWaitForWindowExposed(form.get()))
-            qFatal("window not exposed");
-        return *form;
-    }
-    void exec(const QString& sql, const QVariantList& values = {})
-    {
-        QSqlQuery q(module.SettingsConnection());
-        q.prepare(sql);
-        for (const QVariant& v : values)
-            q.addBindValue(v);
-        if (!q.exec())
-            qFatal("fixture SQL failed: %s", qPrintable(sql));
-    }
-    // One column of the rows of a table for MILL in a slot, in ID order.
-    QStringList column(const QString& table, const QString& col, int slot)
-    {
-        QSqlQuery q(module.SettingsConnection());
-        q.prepare(QStringLiteral("SELECT %1 FROM %2 WHERE FormatName = 'MILL' AND SeqOrder = ? ORDER BY ID")
-                      .arg(col, table));
-        q.addBindValue(slot);
-        q.exec();
-        QStringList out;
-        while (q.next())
-            out << q.value(0).toString();
-        return out;
-    }
-    QString main_row(const QString& col)
-    {
-        QSqlQuery q(module.SettingsConnection());
-        q.exec(QStringLiteral("SELECT %1 FROM FormatSettings WHERE FormatName = 'MILL'").arg(col));
-        q.next();
-        return q.value(0).toString();
-    }
-    // Every row of the four tables, to see that nothing was written.
-    QStringList dump()
-    {
-        QStringList out;
-        for (const char* t : {"FormatSettings", "ToolSettings", "SingleSettings", "ListSettings"}) {
-            QSqlQuery q(module.SettingsConnection());
-            q.exec(QStringLiteral("SELECT * FROM ") + QLatin1String(t));
-            while (q.next()) {
-                QStringList values;
-                for (int i = 0; i < q.record().count(); ++i)
-                    values << q.value(i).toString();
-                out << QLatin1String(t) + QLatin1Char(':') + values.join(QLatin1Char('|'));
-            }
-        }
-        return out;
-    }
-
-    test::TempDataFolder data;
-    TDataModule1 module{nullptr, data.path()};
-    MainView main;
-    test::RecordingMessenger messages;
-    std::unique_ptr<TSettingsForm> form;
-};
-
-// Records the preview calls the window makes.
-class RecordingPreview : public EditorPreview {
-public:
-    explicit RecordingPreview(QStringList& calls) : calls_(calls) {}
-    void do_editor(int tab) override { calls_ << QStringLiteral("do_editor %1").arg(tab); }
-    void highlight_editor_tools_section() override { calls_ << QStringLiteral("tools"); }
-    void highlight_editor_single() override { calls_ << QStringLiteral("single"); }
-    void highlight_editor_list() override { calls_ << QStringLiteral("list"); }
-
-private:
-    QStringList& calls_;
-};
-
-template <typename T>
-T* child(QWidget& w, const char* name)
-{
-    T* c = w.findChild<T*>(QString::fromLatin1(name));
-    if (!c)
-        qFatal("no control %s", name);
-    return c;
-}
-
-// Brings the tab holding the widget to the front, as a user would before using it.
-void show_tab_of(QWidget* widget)
-{
-    for (QWidget* page = widget; page; page = page->parentWidget()) {
-        QWidget* stack = page->parentWidget();
-        auto* tabs = stack ? qobject_cast<QTabWidget*>(stack->parentWidget()) : nullptr;
-        if (tabs && tabs->indexOf(page) >= 0) {
-            tabs->setCurrentIndex(tabs->indexOf(page));
-            return;
-        }
-    }
-}
-
-void type_into(QWidget* widget, const QString& keys)
-{
-    show_tab_of(widget);
-    widget->setFocus();
-    QTest::keyClicks(widget, keys);
-}
-
-void select_all_and_delete(QLineEdit* edit)
-{
-    edit->setFocus();
-    edit->selectAll();
-    QTest::keyClick(edit, Qt::Key_Backspace);
-}
-
-}  // namespace
+using namespace qurlex::test;
 
 class TestSettingsForm : public QObject {
     Q_OBJECT
@@ -279,6 +127,28 @@ private slots:
         // Return in an edit presses no button.
         for (QPushButton* b : w.findChildren<QPushButton*>())
             QVERIFY2(!b->autoDefault(), qPrintable(b->objectName()));
+    }
+
+    void user_data_path_is_readable_and_whole_in_its_tooltip()
+    {
+        Fixture f;
+        user_data_path = QStringLiteral("/home/a.programmer.with.a.long.name/Documents/Qurlex/");
+        TSettingsForm& w = f.open();
+        show_tab_of(w.UserPathLabel);
+        PathLabel* label = w.UserPathLabel;
+        QCOMPARE(label->toolTip(), user_data_path);
+        QVERIFY(QFontInfo(label->font()).pointSizeF() >= 9);
+        // Elided in the middle: the start and the last folder stay, and all of it fits.
+        const QString shown = label->shown_text();
+        QVERIFY2(shown.startsWith(QLatin1String("/home")) && shown.endsWith(QLatin1String("Qurlex/")),
+                 qPrintable(shown));
+        QVERIFY(shown.contains(QChar(0x2026)));
+        QVERIFY(label->fontMetrics().horizontalAdvance(shown) <= label->contentsRect().width());
+        const QRect on_page(label->mapTo(w.TabItem4, QPoint(0, 0)), label->size());
+        QVERIFY(w.TabItem4->rect().contains(on_page));
+        const QString folder = qEnvironmentVariable("QURLEX_SCREENSHOTS");
+        if (!folder.isEmpty())
+            QVERIFY(w.grab().save(folder + QStringLiteral("/format-window-long-data-path.png")));
     }
 
     void memo_look_and_lines()
@@ -510,7 +380,7 @@ private slots:
         QCOMPARE(f.column("ToolSettings", "Description", 5), QStringList{"DIA"});
     }
 
-    void clicking_the_items_list_saves_first_and_leaves_no_selection()
+    void clicking_the_items_list_saves_first_and_keeps_the_tab()
     {
         Fixture f;
         f.exec(QStringLiteral("INSERT INTO SingleSettings (FormatName, Description, ReportField, SeqOrder) "
@@ -520,12 +390,22 @@ private slots:
         QCOMPARE(w.SingleDescription->text(), QStringLiteral("PROG"));
         w.StartText->setText(QStringLiteral("O"));  // no key release: not saved yet
         QCOMPARE(f.column("SingleSettings", "BeginText", 1), QStringList{""});
+        // The list opened and closed without a pick: saved, and the tab is as it was.
         w.SingleFieldDropdown->showPopup();
         w.SingleFieldDropdown->hidePopup();
         QCOMPARE(f.column("SingleSettings", "BeginText", 1), QStringList{"O"});
-        QCOMPARE(w.SingleFieldDropdown->currentIndex(), -1);
+        QCOMPARE(w.SingleFieldDropdown->currentIndex(), 0);
         QCOMPARE(w.SingleFieldDropdown->itemText(0), QStringLiteral("1-PROG"));
+        QCOMPARE(w.SingleDescription->text(), QStringLiteral("PROG"));
+        QCOMPARE(w.StartText->text(), QStringLiteral("O"));
+        // A pick after opening the list shows the picked slot.
+        w.SingleFieldDropdown->showPopup();
+        w.SingleFieldDropdown->hidePopup();
+        w.SingleFieldDropdown->setCurrentIndex(3);
+        QCOMPARE(w.SingleDescription->text(), QString());
+        QCOMPARE(w.StartText->text(), QString());
         // A name typed with no slot selected is removed again and nothing is saved.
+        w.SingleFieldDropdown->setCurrentIndex(-1);
         const QStringList before = f.dump();
         type_into(w.SingleDescription, QStringLiteral("x"));
         QCOMPARE(w.SingleDescription->text(), QString());
@@ -593,11 +473,15 @@ private slots:
         w.display_format_items();
         QCOMPARE(w.TestFile->text(), file.fileName());
         QCOMPARE(w.MyEditor->line(0), QByteArray("N1 T1 M6"));
-        // A bare name is shown in the data folder and differs from the stored text: reloaded.
+        // A bare name lives in the data folder: it is the file shown, so the Config tab keeps
+        // the unsaved text when visited.
         f.exec(QStringLiteral("UPDATE FormatSettings SET TestFile = 'part.nc'"));
-        w.display_format_items();
-        QCOMPARE(w.MyEditor->line(0), QByteArray("T1 M6"));
-        QVERIFY(!w.MyEditor->Modified());
+        w.SettingsTabControl->setCurrentIndex(0);
+        w.SettingsTabControl->setCurrentIndex(3);
+        QCOMPARE(w.MyEditor->line(0), QByteArray("N1 T1 M6"));
+        QVERIFY(w.MyEditor->Modified());
+        QVERIFY(f.messages.messages.isEmpty());
+        w.MyEditor->SetModified(false);
         // A missing file empties the memo; the edit still names it.
         f.exec(QStringLiteral("UPDATE FormatSettings SET TestFile = '/nowhere/gone.nc'"));
         w.display_format_items();

@@ -2,6 +2,7 @@
 // memo lines with 0-based positions and matched lengths.
 
 #include "extraction/PreviewMatching.h"
+#include "extraction/RuleText.h"
 
 #include <QtTest>
 
@@ -33,11 +34,16 @@ private slots:
         QTest::addColumn<QString>("rule");
         QTest::addColumn<QStringList>("expected");
         QTest::newRow("empty rule has no alternative") << "" << QStringList{};
-        QTest::newRow("blanks only give one empty text") << "   " << QStringList{"T:"};
-        QTest::newRow("single alternative is trimmed") << "  T1 \t" << QStringList{"T:T1"};
+        QTest::newRow("blanks only are searched as written") << "   " << QStringList{"T:   "};
+        QTest::newRow("single alternative is not trimmed") << "  T1 \t" << QStringList{"T:  T1 \t"};
         QTest::newRow("alternatives with ; are not trimmed") << "T; D" << QStringList{"T:T", "T: D"};
         QTest::newRow("trailing ; adds nothing") << "A;B;" << QStringList{"T:A", "T:B"};
-        QTest::newRow("empty middle alternative stops parsing") << "A;;B" << QStringList{"T:A"};
+        QTest::newRow("empty middle alternative is skipped as the run skips it") << "A;;B"
+                                                                                 << QStringList{"T:A", "T:B"};
+        QTest::newRow("fifth place counts an empty alternative") << "A;;B;C;D;E"
+                                                                 << QStringList{"T:A", "T:B", "T:C", "T:D"};
+        QTest::newRow("quotes enclose the searched text") << "' M6'" << QStringList{"T: M6"};
+        QTest::newRow("pattern searches its first character") << "T@@" << QStringList{"T:T"};
         QTest::newRow("empty first alternative gives nothing") << ";A" << QStringList{};
         QTest::newRow("seven alternatives keep five")
             << "A;B;C;D;E;F;G" << QStringList{"T:A", "T:B", "T:C", "T:D", "T:E"};
@@ -82,10 +88,10 @@ private slots:
         QTest::addColumn<int>("pos");
         QTest::addColumn<int>("len");
         QTest::newRow("address gives the digit after T") << "^T1" << QByteArray("N10 T1 M6") << 5 << 2;
-        QTest::newRow("second M word matches") << "^M6" << QByteArray("G0 M3 M6") << 6 << 1;
+        QTest::newRow("a later M word does not count, as in the run") << "^M6" << QByteArray("G0 M3 M6") << -1 << -7;
         QTest::newRow("first M word matches") << "^M3" << QByteArray("G0 M3 M6") << 3 << 2;
         QTest::newRow("G1 matches G01") << "^G1" << QByteArray("G01 X5") << 0 << 3;
-        QTest::newRow("later G word after first differs") << "^G43" << QByteArray("G0 G43 H1") << 3 << 3;
+        QTest::newRow("a later G word does not count, as in the run") << "^G43" << QByteArray("G0 G43 H1") << -1 << -7;
         QTest::newRow("T1 matches T01") << "^T1" << QByteArray("T01 M6") << 1 << 3;
         QTest::newRow("T1 matches T1.0") << "^T1" << QByteArray("T1.0") << 1 << 3;
         QTest::newRow("T1 does not match T1.5") << "^T1" << QByteArray("T1.5") << -1 << -7;
@@ -96,7 +102,8 @@ private slots:
         QTest::newRow("entry order decides") << "M6;G0" << QByteArray("G0 M6") << 3 << 2;
         QTest::newRow("case sensitive") << "m6" << QByteArray("M6") << -1 << -7;
         QTest::newRow("empty rule matches nothing") << "" << QByteArray("T1") << -1 << -7;
-        QTest::newRow("blank rule matches nothing") << "  " << QByteArray("T1 M6") << -1 << -7;
+        QTest::newRow("rule of blanks matches blanks") << " " << QByteArray("O1001 (BRACKET OP1)") << 5 << 1;
+        QTest::newRow("rule of two blanks needs two blanks") << "  " << QByteArray("T1 M6") << -1 << -7;
         QTest::newRow("unreadable numbers compare equal") << "^TX" << QByteArray("TOOL") << 1 << 0;
         QTest::newRow("quoted text is searched inside its quotes") << "'M6'" << QByteArray("G0 M6") << 3 << 2;
         QTest::newRow("quoted bracket") << "')'" << QByteArray("(DRILL) X") << 6 << 1;
@@ -172,6 +179,29 @@ private slots:
         memo_encoding = saved;
         qsizetype len = 0;
         QTEST(pos_item(items, to_nc_bytes(line, encoding), len) >= 0, "found");
+    }
+    // The preview matches a line exactly when the run's find() does, for every kind of rule.
+    void preview_matches_where_the_run_matches()
+    {
+        const QStringList rules{" ", "  ", " M6", "M6 ", "'M6'", "' M6'", "A;;M6", "X;'", "^M6", "^M3", "^G43",
+                                "^G0;^G43", "^T1", "^T1;^D2", "T@@", "X;M@@", "(;)", "M6;M06", "^TX"};
+        const QList<QByteArray> lines{"G0 M3 M6", "T1 M6", "N10 T01 M06", "G0 G43 H1", "D2 M6", "O1001 (BRACKET OP1)",
+                                      "X1;Y2", "TOOL CHANGE", "M6", ""};
+        for (const QString& rule : rules) {
+            search_string_type run;
+            make_string_array(QStringView(rule), run);
+            value_list_type items;
+            set_values(items, rule);
+            for (const QByteArray& line : lines) {
+                qsizetype len = 0;
+                const bool preview = pos_item(items, line, len) >= 0;
+                const bool extracted = find(run, line) > 0;
+                QVERIFY2(preview == extracted, qPrintable(QStringLiteral("rule \"%1\" on \"%2\": preview %3, run %4")
+                                                               .arg(rule, QString::fromLatin1(line))
+                                                               .arg(preview)
+                                                               .arg(extracted)));
+            }
+        }
     }
 
     void rule_text_is_matched_as_nc_bytes()

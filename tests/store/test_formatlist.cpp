@@ -151,9 +151,12 @@ private slots:
         QTest::newRow("listed format in other case survives the second pass")
             << QStringList{"1|mill|A|A|1", "2|LATHE|B|B|1"} << QStringList{"MILL", "LATHE"} << "LATHE"
             << QStringList{"1-B"} << QList<int>{1, 2};
-        QTest::newRow("rows of a format not in the list deleted")
+        QTest::newRow("rows of a format not in the database deleted")
             << QStringList{"1|GONE|A|A|1", "2|MILL|B|B|2"} << mill << "MILL" << QStringList{"2-B"}
             << QList<int>{2};
+        QTest::newRow("rows of a format another program added and this list lacks stay")
+            << QStringList{"1|FROM_B|A|A|1", "2|MILL|B|B|2", "3|from_b|C|C|2"} << mill << "MILL"
+            << QStringList{"2-B"} << QList<int>{1, 2, 3};
         QTest::newRow("format case rule covers only A-Z")
             << QStringList{"1|\u00e4MILL|A|A|1"} << QStringList{"\u00c4MILL"} << "\u00c4MILL" << QStringList{}
             << QList<int>{};
@@ -177,6 +180,11 @@ private slots:
         }
         f.main.combo.items = listed;
         f.main.combo.set_item_index(listed.indexOf(current));
+        // The database holds the listed formats, and one that another program sharing the data
+        // folder has just added.
+        for (const QString& format : listed)
+            f.add_format(format);
+        f.add_format(QStringLiteral("FROM_B"));
 
         StringDropdown dropdown;
         dropdown.items = {QStringLiteral("stale")};
