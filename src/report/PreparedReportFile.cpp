@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QHash>
 #include <QImage>
+#include <QImageReader>
 #include <QSaveFile>
 #include <QTextCharFormat>
 #include <QXmlStreamReader>
@@ -305,6 +306,40 @@ bool write_prepared_report(const PreparedReport& report, const QString& path, QS
 
 namespace {
 
+constexpr int max_picture_megabytes = 128;
+
+// True when the bytes are PNG chunks each within the data: a damaged chunk length would have the
+// PNG library reserve what it claims (hundreds of megabytes) before it finds the data missing.
+bool png_chunks_fit(const QByteArray& png)
+{
+    static const QByteArray signature("\x89PNG\r\n\x1a\n", 8);
+    if (!png.startsWith(signature))
+        return false;
+    qsizetype at = signature.size();
+    while (at + 12 <= png.size()) {
+        const auto* p = reinterpret_cast<const uchar*>(png.constData() + at);
+        const quint64 length = (quint64(p[0]) << 24) | (quint64(p[1]) << 16) | (quint64(p[2]) << 8) | p[3];
+        if (length > quint64(png.size() - at - 12))
+            return false;
+        if (png.mid(at + 4, 4) == "IEND")
+            return true;
+        at += 12 + qsizetype(length);
+    }
+    return false;
+}
+
+QImage read_png(const QByteArray& png)
+{
+    if (!png_chunks_fit(png))
+        return {};
+    QBuffer buffer;
+    buffer.setData(png);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, "PNG");
+    reader.setAllocationLimit(max_picture_megabytes);
+    return reader.read();
+}
+
 class Fp3Reader {
 public:
     explicit Fp3Reader(const QByteArray& bytes) : xml_(bytes) {}
@@ -439,7 +474,7 @@ bool Fp3Reader::read_pictures()
         qint64 id = -1;
         if (!read_int(QStringLiteral("id"), id))
             return false;
-        const QImage image = QImage::fromData(QByteArray::fromBase64(xml_.readElementText().toLatin1()), "PNG");
+        const QImage image = read_png(QByteArray::fromBase64(xml_.readElementText().toLatin1()));
         if (image.isNull() || id < 0 || id > INT_MAX || pictures_.contains(int(id)))
             return fail(QStringLiteral("Picture %1 cannot be read.").arg(id));
         pictures_.insert(int(id), image);
