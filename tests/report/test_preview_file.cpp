@@ -458,7 +458,6 @@ void TestPreviewFile::every_tool_bar_button_has_an_icon_and_no_empty_bar_at_the_
     window.set_zoom_percent(100);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    if (qEnvironmentVariableIsSet("SHOT")) window.grab().save("/tmp/preview.png");
     auto* bar = window.findChild<QToolBar*>(QStringLiteral("PreviewToolBar"));
     int buttons = 0;
     for (QAction* action : bar->actions()) {
