@@ -120,6 +120,7 @@ int DesignerCanvas::text_position_at(const DesignerRef& ref, QPointF design) con
 }
 
 void DesignerCanvas::set_zoom(double zoom) {
+    text_editor_->finish(true);  // it stands where the text stood at the old zoom
     zoom_ = std::clamp(zoom, 0.25, 4.0);
     resize_to_page();
     update();
@@ -161,6 +162,7 @@ const ReportPage* DesignerCanvas::page() const {
 void DesignerCanvas::rebuild() {
     shown_ = document_->report();
     if (editing_text() && !designer_object(shown_, editing_)) text_editor_->finish(false);
+    else if (editing_text() && editing_.page != document_->current_page()) text_editor_->finish(true);
     items_ = design_items(shown_, document_->current_page(), resources_);
     resize_to_page();
     update();

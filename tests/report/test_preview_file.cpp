@@ -226,6 +226,7 @@ private slots:
     void damaged_or_foreign_file_is_refused_data();
     void damaged_or_foreign_file_is_refused();
     void outline_nests_by_band_level_and_shows_the_entry();
+    void outline_puts_detail_rows_under_their_master_row();
     void report_without_outline_hides_the_empty_panel();
     void every_tool_bar_button_has_an_icon_and_no_empty_bar_at_the_bottom();
 
@@ -432,6 +433,25 @@ void TestPreviewFile::outline_nests_by_band_level_and_shows_the_entry()
     const int band_top_on_screen = view->page_rect(tool[0].page).top() + qRound(tool[0].item.rect.top() / px_per_mm * scale)
                                    - view->verticalScrollBar()->value();
     QVERIFY2(qAbs(band_top_on_screen) <= 1, qPrintable(QString::number(band_top_on_screen)));
+}
+
+void TestPreviewFile::outline_puts_detail_rows_under_their_master_row()
+{
+    const QByteArray xml = one_page(
+        band("TfrxMasterData", "Programs", 20, 30, memo("ProgMemo", 0, 0, 200, 20, "[Single Table.&#34;Prog&#34;]"),
+             "DataSetName=\"Single Table\" OutlineText=\"'Program ' + Single Table.&#34;Prog&#34;\"") +
+        band("TfrxDetailData", "Tools", 70, 30, memo("ToolMemo", 0, 0, 200, 20, "T[Tool Table.&#34;Tool&#34;]"),
+             "DataSetName=\"Tool Table\" OutlineText=\"[Tool Table.&#34;Kind&#34;] [Tool Table.&#34;Tool&#34;]\"") +
+        band("TfrxReportSummary", "Summary", 120, 30, memo("EndMemo", 0, 0, 200, 20, "End"), "OutlineText=\"'End'\""));
+    const PrepareResult result = prepare(xml, data_.list());
+    QVERIFY(result.pages);
+    Preview preview(*result.pages);
+    QTreeWidget* tree = preview.outline();
+    QCOMPARE(tree->topLevelItemCount(), 2);
+    QCOMPARE(tree->topLevelItem(0)->text(0), QStringLiteral("Program O1001"));
+    QCOMPARE(tree->topLevelItem(0)->childCount(), 12);
+    QCOMPARE(tree->topLevelItem(0)->child(11)->text(0), QStringLiteral("Tap 12"));
+    QCOMPARE(tree->topLevelItem(1)->text(0), QStringLiteral("End"));  // a band after the data is not under it
 }
 
 void TestPreviewFile::report_without_outline_hides_the_empty_panel()
