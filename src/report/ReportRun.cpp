@@ -372,9 +372,9 @@ void ReportRun::show_band(const ReportBand* band, int depth) {
     if (band->visible) {
         if (band->start_new_page && !starting_ && y_ > data_top_ + epsilon && band->kind != BandKind::GroupHeader)
             new_page();
-        add_outline(*band);
-        if (depth == 0) outline_added_ = outline_pending_;
-        place(layout_band(*band));
+        const int entry = add_outline(*band);
+        place(layout_band(*band));  // a page break on the way shows the page header, with its own entry
+        if (depth == 0) outline_added_ = entry;
     }
     if (band->child.isEmpty() || (!band->visible && !band->print_child_if_invisible)) return;
     const ReportBand* child = plan_->bands_by_name.value(band->child.toLower());
@@ -402,30 +402,31 @@ void ReportRun::place(LaidOutBand band) {
 
 // An OutlineText is an expression; one with [brackets] is a text with expressions in it. An
 // expression that does not read is shown as written rather than ending the run.
-void ReportRun::add_outline(const ReportBand& band) {
-    outline_pending_ = -1;
+int ReportRun::add_outline(const ReportBand& band) {
     QString text;
     for (const auto& a : band.extra)
         if (a.name.compare(QLatin1String("OutlineText"), Qt::CaseInsensitive) == 0) text = a.value;
-    if (text.trimmed().isEmpty()) return;
+    if (text.trimmed().isEmpty()) return -1;
     try {
         static const ReportObject plain;
         text = text.contains(QLatin1Char('[')) ? expand_text(plain, text) : eval(text, band.name).to_text();
     } catch (const TemplateError& e) {
         warn(QString::fromStdString(e.what()));
     }
-    outline_.append({text, int(pages_.size()), 0, outline_parents_.isEmpty() ? -1 : outline_parents_.last()});
-    outline_pending_ = int(outline_.size()) - 1;
-    outline_band_ = &band;
+    // Bands of the page itself (headers and footers shown at a page break) belong to no data row.
+    const int parent = starting_ || outline_parents_.isEmpty() ? -1 : outline_parents_.last();
+    outline_.append({text, int(pages_.size()), 0, parent});
+    outline_pending_.insert(&band, int(outline_.size()) - 1);
+    return int(outline_.size()) - 1;
 }
 
 void ReportRun::emit_band(const LaidOutBand& band, double y) {
     const ReportPage& p = *plan_->page;
     const QPointF origin(p.left_margin * px_per_mm, p.top_margin * px_per_mm + y);
-    if (outline_pending_ >= 0 && band.band && band.band == outline_band_) {
-        outline_[outline_pending_].page = int(pages_.size());
-        outline_[outline_pending_].y = origin.y();
-        outline_pending_ = -1;
+    if (const auto pending = outline_pending_.find(band.band); pending != outline_pending_.end()) {
+        outline_[*pending].page = int(pages_.size());
+        outline_[*pending].y = origin.y();
+        outline_pending_.erase(pending);
     }
     for (PreparedItem item : band.items) {
         item.rect.translate(origin);

@@ -91,7 +91,8 @@ private:
     int rows_of(const ReportBand& band, const ReportDataSource*& dataset);
     double printable_height() const;
     // The outline: an entry for a band with an OutlineText, under the entries still open.
-    void add_outline(const ReportBand& band);
+    // Returns the entry's index, -1 for a band without an OutlineText.
+    int add_outline(const ReportBand& band);
     void open_outline() { if (outline_added_ >= 0) outline_parents_.append(outline_added_); }
     void close_outline(qsizetype depth) { if (outline_parents_.size() > depth) outline_parents_.resize(depth); }
 
@@ -155,8 +156,7 @@ private:
     QList<int> outline_parents_;               // open entries, innermost last
     QHash<const ReportBand*, qsizetype> outline_group_depth_;  // group header -> depth before it
     int outline_added_ = -1;                   // entry of the band shown last (-1: none)
-    int outline_pending_ = -1;                 // entry whose band has not been placed yet
-    const ReportBand* outline_band_ = nullptr; // that band
+    QHash<const ReportBand*, int> outline_pending_;  // entries whose band has not been placed yet
     int line_ = 0;         // row number within the current data band
     int line_total_ = 0;   // running row number
 };

@@ -437,21 +437,43 @@ void TestPreviewFile::outline_nests_by_band_level_and_shows_the_entry()
 
 void TestPreviewFile::outline_puts_detail_rows_under_their_master_row()
 {
+    // Tall tool rows, three to a page: the rows that move to a new page keep their details.
     const QByteArray xml = one_page(
-        band("TfrxMasterData", "Programs", 20, 30, memo("ProgMemo", 0, 0, 200, 20, "[Single Table.&#34;Prog&#34;]"),
-             "DataSetName=\"Single Table\" OutlineText=\"'Program ' + Single Table.&#34;Prog&#34;\"") +
-        band("TfrxDetailData", "Tools", 70, 30, memo("ToolMemo", 0, 0, 200, 20, "T[Tool Table.&#34;Tool&#34;]"),
+        band("TfrxPageHeader", "Head", 0, 30, memo("HeadMemo", 0, 0, 200, 20, "Sheet"), "OutlineText=\"'Page'\"") +
+        band("TfrxMasterData", "Tools", 40, 300, memo("ToolMemo", 0, 0, 200, 20, "T[Tool Table.&#34;Tool&#34;]"),
              "DataSetName=\"Tool Table\" OutlineText=\"[Tool Table.&#34;Kind&#34;] [Tool Table.&#34;Tool&#34;]\"") +
-        band("TfrxReportSummary", "Summary", 120, 30, memo("EndMemo", 0, 0, 200, 20, "End"), "OutlineText=\"'End'\""));
-    const PrepareResult result = prepare(xml, data_.list());
-    QVERIFY(result.pages);
+        band("TfrxDetailData", "Steps", 360, 20, memo("StepMemo", 0, 0, 200, 20, "[List Table.&#34;Step&#34;]"),
+             "DataSetName=\"List Table\" OutlineText=\"List Table.&#34;Step&#34;\"") +
+        band("TfrxReportSummary", "Summary", 400, 30, memo("EndMemo", 0, 0, 200, 20, "End"), "OutlineText=\"'End'\""));
+    const FakeDataSource steps(QStringLiteral("List Table"), {QStringLiteral("Step")},
+                               {{QStringLiteral("rough")}, {QStringLiteral("finish")}});
+    const PrepareResult result = prepare(xml, data_.list() << &steps);
+    QVERIFY(result.pages && result.pages->page_count() >= 4);
     Preview preview(*result.pages);
     QTreeWidget* tree = preview.outline();
-    QCOMPARE(tree->topLevelItemCount(), 2);
-    QCOMPARE(tree->topLevelItem(0)->text(0), QStringLiteral("Program O1001"));
-    QCOMPARE(tree->topLevelItem(0)->childCount(), 12);
-    QCOMPARE(tree->topLevelItem(0)->child(11)->text(0), QStringLiteral("Tap 12"));
-    QCOMPARE(tree->topLevelItem(1)->text(0), QStringLiteral("End"));  // a band after the data is not under it
+    QStringList top;
+    for (int i = 0; i < tree->topLevelItemCount(); ++i)
+        top << tree->topLevelItem(i)->text(0);
+    // Each page's header, the tool rows with their two steps each, and the summary: all in print order.
+    QCOMPARE(top.filter(QStringLiteral("Tap 12")).size(), 1);
+    QCOMPARE(top.last(), QStringLiteral("End"));
+    QCOMPARE(top.count(QStringLiteral("Page")), result.pages->page_count());
+    for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* item = tree->topLevelItem(i);
+        const bool tool = item->text(0).contains(QRegularExpression(QStringLiteral("^(Drill|Mill|Tap) ")));
+        QCOMPARE(item->childCount(), tool ? 2 : 0);
+        if (tool)
+            QCOMPARE(item->child(1)->text(0), QStringLiteral("finish"));
+    }
+    // Every tool's entry points at the page and height where its row printed.
+    for (const OutlineEntry& entry : result.pages->outline()) {
+        const QList<Found> rows = find_text(*result.pages, QStringLiteral("T") + entry.text.section(QLatin1Char(' '), 1));
+        if (!entry.text.contains(QRegularExpression(QStringLiteral("^(Drill|Mill|Tap) "))))
+            continue;
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(entry.page, rows[0].page);
+        QCOMPARE(entry.y, rows[0].item.rect.top());
+    }
 }
 
 void TestPreviewFile::report_without_outline_hides_the_empty_panel()
