@@ -1,7 +1,8 @@
 #pragma once
 // The preview window of a prepared report: the pages on white paper on a grey desk, zoom,
-// page navigation, thumbnails, full screen, print with the system's print dialog, page setup,
-// the exports and, where the program offers it, editing the report's template. Every command is
+// page navigation, the outline and thumbnails beside the pages, full screen, print with the
+// system's print dialog, page setup, saving and opening prepared-report files (.fp3), the
+// exports and, where the program offers it, editing the report's template. Every command is
 // a QAction of the window (objectName below), so menus, keys and tests run the same code; the
 // dialogs it opens go through PreviewDialogs (PreviewDialogs.h), which a test replaces. The page
 // view itself is PreviewPageView (PreviewPageView.h).
