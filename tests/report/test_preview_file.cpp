@@ -223,6 +223,7 @@ private slots:
     void saved_report_loads_with_every_page_item_and_outline();
     void loaded_report_prints_and_exports_identically_data();
     void loaded_report_prints_and_exports_identically();
+    void save_where_no_file_can_be_written_says_why();
     void damaged_or_foreign_file_is_refused_data();
     void damaged_or_foreign_file_is_refused();
     void outline_nests_by_band_level_and_shows_the_entry();
@@ -345,6 +346,18 @@ void TestPreviewFile::loaded_report_prints_and_exports_identically()
         QVERIFY(want.words.join(QLatin1Char('\n')).contains(QLatin1String(">Drill<")));
         QCOMPARE(got.words, want.words);
     }
+}
+
+void TestPreviewFile::save_where_no_file_can_be_written_says_why()
+{
+    const auto report = prepare_sheet();
+    Preview preview(*report);
+    const QString target = dir_.filePath(QStringLiteral("no such folder/sheet.fp3"));
+    preview.dialogs->save_name = target;
+    preview.click("SaveAction");
+    QCOMPARE(preview.dialogs->errors.size(), 1);
+    QVERIFY2(preview.dialogs->errors[0].contains(target), qPrintable(preview.dialogs->errors[0]));
+    QVERIFY(!QFile::exists(target));
 }
 
 void TestPreviewFile::damaged_or_foreign_file_is_refused_data()
