@@ -1,11 +1,15 @@
 #include "report/DesignerCanvas.h"
 
+#include "report/DesignerTextEditor.h"
+#include "report/ReportStyle.h"
+
 #include <QDragEnterEvent>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPolygonF>
+#include <QTextLayout>
 #include <cmath>
 
 namespace qurlex::report {
@@ -30,10 +34,93 @@ DesignerCanvas::DesignerCanvas(DesignerDocument* document, QWidget* parent) : QW
     setAttribute(Qt::WA_OpaquePaintEvent);
     connect(document_, &DesignerDocument::changed, this, &DesignerCanvas::rebuild);
     connect(document_, &DesignerDocument::selection_changed, this, qOverload<>(&QWidget::update));
+    text_editor_ = new DesignerTextEditor(this);
+    connect(text_editor_, &DesignerTextEditor::committed, this, [this](const QString& text) {
+        designer_guarded(this, dialogs_, [&] { commit_text(text); });
+    });
     rebuild();
 }
 
+bool DesignerCanvas::edit_text(const DesignerRef& ref) {
+    const ReportObject* o = designer_object(shown_, ref);
+    if (!o || (o->kind != ObjectKind::Memo && o->kind != ObjectKind::SysMemo)) return false;
+    text_editor_->finish(true);
+    document_->select(ref);
+    editing_ = ref;
+    editing_datasets_.clear();
+    FontSpec spec = o->font;
+    for (const DesignItem& item : items_)
+        if (item.ref == ref) spec = item.item.font;
+    QFont font = make_report_font(spec);
+    font.setPixelSize(std::max(6, int(std::lround(std::fabs(spec.height) * zoom_))));
+    const QRectF r = ref_rect(shown_, ref).normalized();
+    QRect where = QRectF(to_widget(r.topLeft()), to_widget(r.bottomRight())).toAlignedRect();
+    // Room for a few lines of the text at its size, also over a small cell.
+    const QFontMetrics metrics(font);
+    where.setWidth(std::max(where.width(), std::min(metrics.horizontalAdvance(o->text) + 24, 360)));
+    where.setWidth(std::max(where.width(), 160));
+    where.setHeight(std::max(where.height(), metrics.lineSpacing() * 3 + 10));
+    text_editor_->open(o->text, where, font);
+    return true;
+}
+
+bool DesignerCanvas::editing_text() const { return text_editor_->is_open(); }
+
+void DesignerCanvas::insert_into_edit(const QString& text, const QString& dataset) {
+    if (!editing_text()) return;
+    if (!dataset.isEmpty() && !editing_datasets_.contains(dataset)) editing_datasets_.append(dataset);
+    text_editor_->insert_at_caret(text);
+}
+
+// One undoable step for the whole edit, fields put in included.
+void DesignerCanvas::commit_text(const QString& text) {
+    const DesignerRef ref = editing_;
+    const QStringList datasets = editing_datasets_;
+    document_->edit(QStringLiteral("Edit text"), [&](ReportTemplate& t, DesignerRef& s) {
+        ReportObject* o = designer_object(t, ref);
+        if (!o) return;
+        o->text = text;
+        if (!datasets.isEmpty() && text != designer_object(document_->report(), ref)->text)
+            for (const QString& d : datasets) ensure_dataset_listed(t, d);
+        s = ref;
+    });
+}
+
+int DesignerCanvas::text_position_at(const DesignerRef& ref, QPointF design) const {
+    const ReportObject* o = designer_object(shown_, ref);
+    if (!o) return 0;
+    const QString& text = o->text;
+    const DesignItem* shown = nullptr;
+    for (const DesignItem& item : items_)
+        if (item.ref == ref) shown = &item;
+    if (!shown || shown->item.lines.lines.isEmpty() || shown->item.lines.line_height <= 0) return int(text.size());
+    const MemoText& lines = shown->item.lines;
+    const QRectF r = shown->item.rect.normalized();
+    const int row = int(std::floor((design.y() - r.top() - o->gap_y) / lines.line_height));
+    if (row >= lines.lines.size()) return int(text.size());
+    // Where each laid-out line starts in the text: the lines are the text's pieces in order.
+    int start = 0;
+    for (int i = 0; i <= std::max(0, row); ++i) {
+        const int found = int(text.indexOf(lines.lines[i].text, start));
+        if (found >= 0) start = found;
+        if (i < std::max(0, row)) start += int(lines.lines[i].text.size());
+    }
+    if (row < 0) return start;
+    const QString& line = lines.lines[row].text;
+    QTextLayout layout(line, make_report_font(shown->item.font));
+    layout.beginLayout();
+    QTextLine l = layout.createLine();
+    layout.endLayout();
+    if (!l.isValid()) return start;
+    const double inner = r.width() - 2 * o->gap_x;
+    double x = design.x() - r.left() - o->gap_x;
+    if (o->h_align == HAlign::Right) x -= inner - l.naturalTextWidth();
+    else if (o->h_align == HAlign::Center) x -= (inner - l.naturalTextWidth()) / 2;
+    return start + l.xToCursor(x);
+}
+
 void DesignerCanvas::set_zoom(double zoom) {
+    text_editor_->finish(true);  // it stands where the text stood at the old zoom
     zoom_ = std::clamp(zoom, 0.25, 4.0);
     resize_to_page();
     update();
@@ -74,6 +161,8 @@ const ReportPage* DesignerCanvas::page() const {
 
 void DesignerCanvas::rebuild() {
     shown_ = document_->report();
+    if (editing_text() && !designer_object(shown_, editing_)) text_editor_->finish(false);
+    else if (editing_text() && editing_.page != document_->current_page()) text_editor_->finish(true);
     items_ = design_items(shown_, document_->current_page(), resources_);
     resize_to_page();
     update();
@@ -361,9 +450,7 @@ void DesignerCanvas::finish_drag() {
 void DesignerCanvas::mouseDoubleClickEvent(QMouseEvent* event) {
     const DesignerRef hit = hit_test(shown_, document_->current_page(), to_design(event->position()), grab_distance / zoom_);
     document_->select(hit);
-    if (const ReportObject* o = designer_object(shown_, hit);
-        o && (o->kind == ObjectKind::Memo || o->kind == ObjectKind::SysMemo))
-        emit text_edit_requested();
+    designer_guarded(this, dialogs_, [&] { edit_text(hit); });
 }
 
 // ---- keys

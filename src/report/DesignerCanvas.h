@@ -19,6 +19,8 @@
 
 namespace qurlex::report {
 
+class DesignerTextEditor;
+
 // Mime type of a field dragged from the field list: "dataset\nfield" in UTF-8.
 inline constexpr const char* field_mime_type = "application/x-qurlex-report-field";
 
@@ -52,11 +54,21 @@ public:
     // Snaps a design point to the grid of the band under it (or `band`, or the page's printable area).
     QPointF snap_point(QPointF design, int band = -1) const;
 
+    // Opens the editor over the text object `ref` (what a double-click on it does); false for
+    // other objects. Its text goes back as one undoable step when the edit ends.
+    bool edit_text(const DesignerRef& ref);
+    bool editing_text() const;
+    DesignerTextEditor* text_editor() const { return text_editor_; }
+    // Puts `text` in at the editor's caret; `dataset` is listed in the template when the edit ends.
+    void insert_into_edit(const QString& text, const QString& dataset);
+    // The index in the text of object `ref` (0-based) of the character nearest to `design`, as
+    // the design page shows the text; the text's length past its end.
+    int text_position_at(const DesignerRef& ref, QPointF design) const;
+
 signals:
     void cursor_moved(QPointF design);
     void insert_finished();
     void delete_requested();
-    void text_edit_requested();
     void field_dropped(const QString& dataset, const QString& field, QPointF design);
 
 protected:
@@ -89,6 +101,7 @@ private:
     void finish_drag();
     QPointF band_origin(int band) const;
     void move_by_key(int key, Qt::KeyboardModifiers modifiers);
+    void commit_text(const QString& text);
     void resize_band_by_key(int key, Qt::KeyboardModifiers modifiers);
 
     DesignerDocument* document_;
@@ -104,6 +117,9 @@ private:
 
     Drag drag_ = Drag::None;
     int handle_ = -1;
+    DesignerTextEditor* text_editor_ = nullptr;
+    DesignerRef editing_;             // the object whose text is in the editor
+    QStringList editing_datasets_;    // datasets of the fields put into it
     QPointF press_;     // design coordinates
     QRectF start_;      // rect of the selection when the drag began
     QRectF current_;    // rect during the drag

@@ -119,25 +119,93 @@ bool object_hit(const QRectF& r, const ReportObject& o, QPointF point, double to
 
 }  // namespace
 
+namespace {
+
+// The object under `point`, the one drawn last first; an invalid ref (object -1) when none.
+DesignerRef object_at(const ReportPage& page, int page_index, QPointF point, double tolerance, bool visible_only) {
+    const auto wanted = [&](const ReportBand* band, const ReportObject& o) {
+        return (!visible_only || o.visible) && object_hit(object_rect(page, band, o), o, point, tolerance);
+    };
+    for (int i = int(page.objects.size()) - 1; i >= 0; --i)
+        if (wanted(nullptr, page.objects[i])) return {page_index, -1, i};
+    for (int b = int(page.bands.size()) - 1; b >= 0; --b) {
+        const ReportBand& band = page.bands[b];
+        for (int i = int(band.objects.size()) - 1; i >= 0; --i)
+            if (wanted(&band, band.objects[i])) return {page_index, b, i};
+    }
+    return {page_index, -1, -1};
+}
+
+}  // namespace
+
 DesignerRef hit_test(const ReportTemplate& report, int page_index, QPointF point, double tolerance) {
     const DesignerRef none{page_index, -1, -1};
     const ReportPage* page = designer_page(report, none);
     if (!page) return none;
-    for (int i = int(page->objects.size()) - 1; i >= 0; --i)
-        if (object_hit(object_rect(*page, nullptr, page->objects[i]), page->objects[i], point, tolerance))
-            return {page_index, -1, i};
-    for (int b = int(page->bands.size()) - 1; b >= 0; --b) {
-        const ReportBand& band = page->bands[b];
-        for (int i = int(band.objects.size()) - 1; i >= 0; --i)
-            if (object_hit(object_rect(*page, &band, band.objects[i]), band.objects[i], point, tolerance))
-                return {page_index, b, i};
-    }
+    if (const DesignerRef hit = object_at(*page, page_index, point, tolerance, false); hit.is_object()) return hit;
     for (int b = int(page->bands.size()) - 1; b >= 0; --b) {
         const QRectF body = band_rect(*page, page->bands[b]);
         const QRectF caption(body.left(), body.top() - band_caption_height, body.width(), band_caption_height);
         if (body.contains(point) || caption.contains(point)) return {page_index, b, -1};
     }
     return none;
+}
+
+DesignerRef visible_object_at(const ReportTemplate& report, int page_index, QPointF point) {
+    const ReportPage* page = designer_page(report, {page_index, -1, -1});
+    return page ? object_at(*page, page_index, point, 0, true) : DesignerRef{page_index, -1, -1};
+}
+
+bool is_frame_only(const ReportObject& o) {
+    return (o.kind == ObjectKind::Memo || o.kind == ObjectKind::SysMemo) && o.text.trimmed().isEmpty() &&
+           o.data_field.isEmpty();
+}
+
+QString insert_with_blanks(const QString& text, int index, const QString& insert) {
+    int at = std::clamp(index, 0, int(text.size()));
+    // Never inside an [expression]: after its closing bracket (which may end a word, see below).
+    const int open = int(text.lastIndexOf(QLatin1Char('['), at - 1));
+    if (open >= 0 && text.lastIndexOf(QLatin1Char(']'), at - 1) < open) {
+        const int close = int(text.indexOf(QLatin1Char(']'), at));
+        at = close < 0 ? int(text.size()) : close + 1;
+    }
+    // Never inside a word: to the nearer of its ends.
+    if (at > 0 && at < text.size() && !text[at - 1].isSpace() && !text[at].isSpace()) {
+        int start = at, end = at;
+        while (start > 0 && !text[start - 1].isSpace()) --start;
+        while (end < text.size() && !text[end].isSpace()) ++end;
+        at = at - start < end - at ? start : end;
+    }
+    const bool blank_before = at > 0 && !text[at - 1].isSpace();
+    const bool blank_after = at < text.size() && !text[at].isSpace();
+    return text.left(at) + (blank_before ? QStringLiteral(" ") : QString()) + insert +
+           (blank_after ? QStringLiteral(" ") : QString()) + text.mid(at);
+}
+
+QRectF new_text_rect(const ReportPage& page, int band_index, QPointF at, const DesignerRef& cell) {
+    const double default_width = 120, default_height = 20, min_width = 16;
+    const ReportBand& band = page.bands[band_index];
+    const QRectF body(0, 0, band.width, band.height);
+    QRectF room = body;
+    if (const ReportObject* o = cell.band == band_index && cell.object >= 0 && cell.object < band.objects.size()
+                                    ? &band.objects[cell.object] : nullptr)
+        room = QRectF(o->left, o->top, o->width, o->height).normalized() & body;
+    // The gap on that row between the objects or column lines left and right of the point.
+    double left = room.left(), right = room.right();
+    for (const ReportObject& o : band.objects) {
+        const QRectF r = QRectF(o.left, o.top, o.width, o.height).normalized();
+        const bool on_row = r.top() <= at.y() + default_height && r.bottom() >= at.y();
+        if (!on_row || (r.contains(at) && r.width() > 0)) continue;
+        if (r.left() > at.x() && r.left() < right) right = r.left();
+        if (r.right() <= at.x() && r.right() > left) left = r.right();
+    }
+    // A gap up to twice the usual width is a column: the text fills it. In open space it starts
+    // where it was dropped.
+    if (right - left > 2 * default_width) left = std::clamp(at.x(), left, std::max(left, right - min_width));
+    const double width = std::clamp(right - left, min_width, right - left > 2 * default_width ? default_width : right - left);
+    const double top = std::clamp(at.y(), room.top(), std::max(room.top(), room.bottom() - default_height));
+    const double height = std::min(default_height, std::max(1.0, room.bottom() - top));
+    return QRectF(left, top, std::max(min_width, width), height);
 }
 
 int band_at(const ReportPage& page, QPointF point) {

@@ -56,6 +56,18 @@ QList<int> bands_in_design_order(const ReportPage& page);
 // The object under `point` (the one drawn last wins; lines are hit within `tolerance`), else the
 // band whose body or caption holds the point, else the page.
 DesignerRef hit_test(const ReportTemplate& report, int page, QPointF point, double tolerance = 3);
+// The top-most object under `point` that prints (invisible ones are passed over); object -1 when none.
+DesignerRef visible_object_at(const ReportTemplate& report, int page, QPointF point);
+// A text object that shows no text, only its frame and fill (a table cell, a row's frame).
+bool is_frame_only(const ReportObject& object);
+// `text` with `insert` put in at `index` (0-based; moved past an [expression] or to the nearer end
+// of a word it would split),
+// with a blank before and after where it would touch other text.
+QString insert_with_blanks(const QString& text, int index, const QString& insert);
+// Where a new text object dropped at `at` (band coordinates) goes on band `band`, inside the
+// frame-only object `cell` when given: filling the column between the objects or lines left and
+// right of the point on that row, or, in open space, at the point with the usual width.
+QRectF new_text_rect(const ReportPage& page, int band, QPointF at, const DesignerRef& cell);
 // Index of the band whose body holds `point`, or -1.
 int band_at(const ReportPage& page, QPointF point);
 

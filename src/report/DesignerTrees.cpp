@@ -61,9 +61,17 @@ QTreeWidgetItem* DesignerFieldList::field_item(const QString& dataset, const QSt
     return nullptr;
 }
 
+QString DesignerFieldList::dataset_of(const QTreeWidgetItem* item) {
+    return item ? item->data(0, dataset_role).toString() : QString();
+}
+
+QString DesignerFieldList::field_of(const QTreeWidgetItem* item) {
+    return item ? item->data(0, field_role).toString() : QString();
+}
+
 void DesignerFieldList::activate(QTreeWidgetItem* item) {
-    const QString dataset = item ? item->data(0, dataset_role).toString() : QString();
-    if (!dataset.isEmpty()) emit field_activated(dataset, item->data(0, field_role).toString());
+    const QString dataset = dataset_of(item);
+    if (!dataset.isEmpty()) emit field_activated(dataset, field_of(item));
 }
 
 QStringList DesignerFieldList::mimeTypes() const { return {QLatin1String(field_mime_type)}; }

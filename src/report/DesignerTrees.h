@@ -18,6 +18,9 @@ public:
     void set_datasets(const QList<const ReportDataSource*>& datasets);
     // The field item of `dataset`/`field`, or null.
     QTreeWidgetItem* field_item(const QString& dataset, const QString& field) const;
+    // Dataset and field of a field item; empty for anything else.
+    static QString dataset_of(const QTreeWidgetItem* item);
+    static QString field_of(const QTreeWidgetItem* item);
 
 signals:
     void field_activated(const QString& dataset, const QString& field);

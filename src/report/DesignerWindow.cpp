@@ -3,6 +3,7 @@
 #include "report/DesignerCanvas.h"
 #include "report/DesignerIcons.h"
 #include "report/DesignerPanel.h"
+#include "report/DesignerTextEditor.h"
 #include "report/DesignerTrees.h"
 #include "report/Fr3Properties.h"
 #include "report/Fr3Reader.h"
@@ -72,7 +73,8 @@ DesignerWindow::DesignerWindow(const QList<const ReportDataSource*>& datasets, Q
     new_report();
 }
 
-DesignerWindow::~DesignerWindow() = default;
+// An edit still open is dropped here: hiding the window would hand it to a document that is gone.
+DesignerWindow::~DesignerWindow() { canvas_->text_editor()->finish(false); }
 
 // ---- building
 
@@ -129,6 +131,9 @@ void DesignerWindow::build_actions() {
     }
     select_tool_->setChecked(true);
 
+    add_action(QStringLiteral("InsertFieldAction"), QStringLiteral("Insert &Field"), [this] { insert_chosen_field(); })
+        ->setToolTip(QStringLiteral("Put the field chosen in the data tree into the text being edited, or a new text"));
+
     QAction* grid = add_action(QStringLiteral("ShowGridAction"), QStringLiteral("Show &Grid"), [] {});
     grid->setCheckable(true), grid->setChecked(true);
     connect(grid, &QAction::toggled, canvas_, &DesignerCanvas::set_show_grid);
@@ -149,6 +154,8 @@ void DesignerWindow::build_menus() {
     for (const char* name : {"UndoAction", "RedoAction", "DeleteAction"}) edit->addAction(actions_.value(name));
     QMenu* insert = bar->addMenu(QStringLiteral("&Insert"));
     for (ObjectKind kind : tool_kinds()) insert->addAction(insert_tools_.value(int(kind)));
+    insert->addAction(actions_.value("InsertFieldAction"));
+    fields_->addAction(actions_.value("InsertFieldAction"));  // its context menu
     QMenu* bands = insert->addMenu(designer_band_icon(), QStringLiteral("&Band"));
     bands->setObjectName(QStringLiteral("AddBandMenu"));
     for (BandKind kind : offered_bands()) {
@@ -241,6 +248,7 @@ void DesignerWindow::build_central() {
 void DesignerWindow::build_docks() {
     fields_ = new DesignerFieldList;
     fields_->set_datasets(datasets_);
+    fields_->setContextMenuPolicy(Qt::ActionsContextMenu);
     connect(fields_, &DesignerFieldList::field_activated, this, [this](const QString& d, const QString& f) {
         run_guarded([&] { insert_field(d, f); });
     });
@@ -250,7 +258,7 @@ void DesignerWindow::build_docks() {
     for (const ReportDataSource* d : datasets_)
         if (d) names.append(d->user_name());
     panel_->set_dataset_names(names);
-    connect(canvas_, &DesignerCanvas::text_edit_requested, panel_, &DesignerPropertyPanel::focus_text);
+    canvas_->text_editor()->set_companion(fields_);
     const auto dock = [this](const QString& title, const QString& name, QWidget* content) {
         auto* d = new QDockWidget(title, main_);
         d->setObjectName(name);
@@ -397,6 +405,7 @@ bool DesignerWindow::confirm_discard() {
 }
 
 void DesignerWindow::reject() {
+    canvas_->text_editor()->finish(true);  // the text being edited counts as a change
     if (confirm_discard()) QDialog::reject();
 }
 
@@ -472,11 +481,15 @@ int band_of_dataset(const ReportPage& page, const QString& dataset) {
 
 bool DesignerWindow::insert_field(const QString& dataset, const QString& field) {
     const QString expression = field_expression(dataset, field);
+    if (canvas_->editing_text()) {
+        canvas_->insert_into_edit(expression, dataset);
+        return true;
+    }
     const ReportTemplate& r = document_.report();
     DesignerRef s = document_.selection();
-    if (const ReportObject* o = designer_object(r, s); is_text(o)) {
-        const int cursor = panel_->text_cursor_position();  // -1: the user has not been in the text
-        const int at = cursor < 0 ? int(o->text.size()) : std::min(cursor, int(o->text.size()));
+    const int cursor = panel_->text_cursor_position();  // -1: the user has not been in the panel's text
+    if (const ReportObject* o = designer_object(r, s); is_text(o) && cursor >= 0) {
+        const int at = std::min(cursor, int(o->text.size()));
         document_.edit(QStringLiteral("Insert field"), [&](ReportTemplate& t, DesignerRef& sel) {
             designer_object(t, sel)->text.insert(at, expression);
             ensure_dataset_listed(t, dataset);
@@ -497,13 +510,23 @@ bool DesignerWindow::insert_field(const QString& dataset, const QString& field) 
     return true;
 }
 
+void DesignerWindow::insert_chosen_field() {
+    const QTreeWidgetItem* item = fields_->currentItem();
+    const QString dataset = fields_->dataset_of(item);
+    if (!dataset.isEmpty()) insert_field(dataset, fields_->field_of(item));
+}
+
 bool DesignerWindow::drop_field(const QString& dataset, const QString& field, QPointF design_position) {
+    canvas_->text_editor()->finish(true);
     const QString expression = field_expression(dataset, field);
     const ReportTemplate& r = document_.report();
-    const DesignerRef hit = hit_test(r, document_.current_page(), design_position);
-    if (is_text(designer_object(r, hit))) {
+    const DesignerRef hit = visible_object_at(r, document_.current_page(), design_position);
+    const ReportObject* target = designer_object(r, hit);
+    if (is_text(target) && !is_frame_only(*target)) {
+        const int index = canvas_->text_position_at(hit, design_position);
         document_.edit(QStringLiteral("Insert field"), [&](ReportTemplate& t, DesignerRef& sel) {
-            designer_object(t, hit)->text += expression;
+            QString& text = designer_object(t, hit)->text;
+            text = insert_with_blanks(text, index, expression);
             ensure_dataset_listed(t, dataset);
             sel = hit;
         });
@@ -513,8 +536,12 @@ bool DesignerWindow::drop_field(const QString& dataset, const QString& field, QP
     const int band = page ? band_at(*page, design_position) : -1;
     if (band < 0) return false;
     const QPointF at = canvas_->snap_point(design_position, band) - band_rect(*page, page->bands[band]).topLeft();
+    const DesignerRef cell = target && is_frame_only(*target) && hit.band == band ? hit : DesignerRef{};
+    const QRectF place = new_text_rect(*page, band, at, cell);
     document_.edit(QStringLiteral("Insert field"), [&](ReportTemplate& t, DesignerRef& sel) {
-        ReportObject memo = new_object(t, ObjectKind::Memo, at);
+        ReportObject memo = new_object(t, ObjectKind::Memo, place.topLeft());
+        memo.width = place.width();
+        memo.height = place.height();
         memo.text = expression;
         sel = report::add_object(t, document_.current_page(), band, memo);
         ensure_dataset_listed(t, dataset);

@@ -55,10 +55,13 @@ public:
     // Adds an object on the band under `design_position` (snapped to the grid) and selects it.
     // An invalid ref when no band is there.
     DesignerRef add_object(ObjectKind kind, QPointF design_position);
-    // Puts the field expression into the selected memo at its text cursor; with a band selected (or
-    // none, then the band of that dataset) a new memo holding it is placed on the band.
+    // Puts the field expression into the text being edited at its caret (on the design page, or in
+    // the property panel's text when the user is there); otherwise a new memo holding it goes on
+    // the selected band or the selected object's band (or, with none, the band of that dataset).
     bool insert_field(const QString& dataset, const QString& field);
-    // A field dropped at a point: into the memo there, else a new memo on the band there.
+    // A field dropped at a point goes to the top-most visible object there: into a text at the
+    // drop position, set off by blanks; on empty band space or a frame-only object it becomes a
+    // new memo of a sensible size at that point.
     bool drop_field(const QString& dataset, const QString& field, QPointF design_position);
 
     void set_dialogs(const DesignerDialogs& dialogs) { dialogs_ = dialogs; }
@@ -86,6 +89,7 @@ private:
     void build_status_bar();
     void connect_document();
     bool confirm_discard();
+    void insert_chosen_field();
     bool write_to(const QString& path);
     void update_title();
     void update_page_tabs();

@@ -35,6 +35,16 @@ struct PreparedPage {
     QList<PreparedItem> items;  // in drawing order
 };
 
+// One entry of the report's outline: the text of a band's OutlineText where that band printed.
+// The entries form a tree in document order; a parent always comes before its children.
+struct OutlineEntry {
+    QString text;
+    int page = 0;     // 0-based page the band printed on
+    double y = 0;     // the band's top on that page, 96-dpi pixels from the paper's top edge
+    int parent = -1;  // index of the parent entry; -1 at the top level
+    bool operator==(const OutlineEntry&) const = default;
+};
+
 class PreparedReport : public ReportPages {
 public:
     PreparedReport(std::shared_ptr<const ReportTemplate> report, QList<PreparedPage> pages);
@@ -46,10 +56,15 @@ public:
 
     const QList<PreparedPage>& pages() const { return pages_; }
     const ReportTemplate& report() const { return *report_; }
+    std::shared_ptr<const ReportTemplate> shared_report() const { return report_; }
+
+    const QList<OutlineEntry>& outline() const { return outline_; }
+    void set_outline(QList<OutlineEntry> outline) { outline_ = std::move(outline); }
 
 private:
     std::shared_ptr<const ReportTemplate> report_;  // items point into it
     QList<PreparedPage> pages_;
+    QList<OutlineEntry> outline_;
 };
 
 // Paints one item; the painter's unit is the 96-dpi pixel. `fmx`: the template's colour dialect.

@@ -29,6 +29,12 @@ bool SystemPreviewDialogs::page_setup_dialog(QWidget* parent, QPrinter& printer)
     return dialog.exec() == QDialog::Accepted;
 }
 
+QString PreviewDialogs::open_file_name(QWidget* parent, const QString& caption, const QString& folder,
+                                      const QString& filter)
+{
+    return QFileDialog::getOpenFileName(parent, caption, folder, filter);
+}
+
 void SystemPreviewDialogs::show_error(QWidget* parent, const QString& text)
 {
     QMessageBox::warning(parent, QStringLiteral("Qurlex"), text);

@@ -20,6 +20,10 @@ public:
     // Lets the user change the printer's paper, orientation and margins; false when cancelled.
     virtual bool page_setup_dialog(QWidget* parent, QPrinter& printer) = 0;
     virtual void show_error(QWidget* parent, const QString& text) = 0;
+    // Asks for a file to read; the empty text when the user cancels. The system's file dialog
+    // unless a test answers it.
+    virtual QString open_file_name(QWidget* parent, const QString& caption, const QString& folder,
+                                   const QString& filter);
 };
 
 class SystemPreviewDialogs : public PreviewDialogs {

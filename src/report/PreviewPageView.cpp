@@ -91,6 +91,15 @@ void PreviewPageView::scroll_to_page(int page)
     scrolling_ = false;
 }
 
+void PreviewPageView::scroll_to_position(int page, qreal y_mm)
+{
+    if (page < 0 || page >= int(rects_.size()))
+        return;
+    scrolling_ = true;
+    verticalScrollBar()->setValue(rects_[page].top() + qRound(y_mm * scale_));
+    scrolling_ = false;
+}
+
 int PreviewPageView::most_visible_page() const
 {
     const int top = verticalScrollBar()->value();

@@ -27,6 +27,8 @@ public:
     qreal scale() const { return scale_; }
     // Scrolls so that page `page` (0-based) starts at the top of the view.
     void scroll_to_page(int page);
+    // Scrolls so that the point `y_mm` below the top of page `page` is at the top of the view.
+    void scroll_to_position(int page, qreal y_mm);
     // The page that fills most of the view; -1 without pages.
     int most_visible_page() const;
     // Where page `page` lies in the scrolled contents, in pixels.

@@ -1,5 +1,8 @@
 #include "report/PreviewWindow.h"
 
+#include "report/PreparedReport.h"
+#include "report/PreparedReportFile.h"
+#include "report/PreviewIcons.h"
 #include "report/ReportExport.h"
 #include "report/ReportPages.h"
 #include "report/ReportPrint.h"
@@ -21,6 +24,7 @@
 #include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 
 #include <array>
@@ -52,24 +56,14 @@ constexpr std::array<ExportKind, 4> export_kinds{{
     {"Export to JPEG", "JPEG picture (*.jpg *.jpeg)", "jpg", true},
 }};
 
-// A pencil drawn across the icon square: no icon theme is needed.
-QIcon edit_icon()
+const QString prepared_filter = QStringLiteral("Prepared report (*.fp3)");
+
+// Shows or hides a panel beside the pages, with the check mark of the button that toggles it.
+void show_side_panel(QWidget* panel, QAction* toggle, bool on)
 {
-    QPixmap pixmap(32, 32);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.translate(16, 16);
-    painter.rotate(-45);
-    painter.setPen(QPen(Qt::black, 1.5));
-    painter.setBrush(QColor(240, 190, 60));
-    painter.drawRect(QRectF(-9, -4, 18, 8));  // the shaft
-    painter.setBrush(QColor(230, 140, 150));
-    painter.drawRect(QRectF(9, -4, 4, 8));  // the eraser
-    painter.setBrush(QColor(235, 215, 170));
-    painter.drawPolygon(QPolygonF({QPointF(-9, -4), QPointF(-15, 0), QPointF(-9, 4)}));  // the point
-    painter.end();
-    return QIcon(pixmap);
+    panel->setVisible(on);
+    const QSignalBlocker block(toggle);
+    toggle->setChecked(on);
 }
 
 }  // namespace
@@ -83,7 +77,6 @@ PreviewWindow::PreviewWindow(const ReportPages& pages, QWidget* parent)
     setObjectName(QStringLiteral("PreviewWindow"));
     setWindowTitle(QStringLiteral("Preview"));
     setWindowFlags(windowFlags() | Qt::WindowMinMaxButtonsHint);
-    setSizeGripEnabled(true);
     export_folder_ = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     if (pages_->page_count() > 0)
         printer_.setPageLayout(page_layout_for_size(pages_->page_size_mm(0), pages_->page_margins_mm(0)));
@@ -135,7 +128,8 @@ void PreviewWindow::build_layout()
 {
     tool_bar_ = new QToolBar(this);
     tool_bar_->setObjectName(QStringLiteral("PreviewToolBar"));
-    tool_bar_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    // Labels under the icons: every button fits the window's width, none hides behind the extension.
+    tool_bar_->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     view_ = new PreviewPageView(this);
     thumbnails_ = new QListWidget(this);
     thumbnails_->setObjectName(QStringLiteral("ThumbnailList"));
@@ -149,10 +143,16 @@ void PreviewWindow::build_layout()
     thumbnails_->setGridSize(thumbnail_box + QSize(16, 28));
     thumbnails_->setFixedWidth(thumbnail_box.width() + 40);
     thumbnails_->setVisible(false);
+    outline_ = new QTreeWidget(this);
+    outline_->setObjectName(QStringLiteral("OutlineTree"));
+    outline_->setHeaderHidden(true);
+    outline_->setFixedWidth(220);
+    outline_->setVisible(false);
     build_tool_bar();
 
     auto* pages_row = new QHBoxLayout;
     pages_row->setSpacing(0);
+    pages_row->addWidget(outline_);
     pages_row->addWidget(thumbnails_);
     pages_row->addWidget(view_, 1);
     auto* layout = new QVBoxLayout(this);
@@ -167,6 +167,9 @@ void PreviewWindow::build_layout()
         if (zoom_mode_ != ZoomMode::Percent)
             apply_zoom();
     });
+    connect(outline_, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) {
+        run_guarded([&] { go_to_position(item->data(0, Qt::UserRole).toInt(), item->data(0, Qt::UserRole + 1).toDouble()); });
+    });
     connect(thumbnails_, &QListWidget::currentRowChanged, this, [this](int row) {
         if (row >= 0)
             go_to_page(row);
@@ -178,38 +181,41 @@ void PreviewWindow::build_layout()
 
 void PreviewWindow::build_tool_bar()
 {
-    QStyle* look = style();
-    auto* print = add_action(QStringLiteral("PrintAction"), QStringLiteral("Print..."), [this] { print_report(); });
-    print->setIcon(look->standardIcon(QStyle::SP_FileIcon));
-    tool_bar_->addAction(print);
-    tool_bar_->addAction(add_action(QStringLiteral("PageSetupAction"), QStringLiteral("Page Setup..."),
-                                    [this] { page_setup(); }));
+    const auto add = [this](const char* name, const char* text, PreviewIcon icon, const std::function<void()>& handler) {
+        QAction* action = add_action(QString::fromLatin1(name), QString::fromLatin1(text), handler);
+        action->setIcon(preview_icon(icon));
+        tool_bar_->addAction(action);
+        return action;
+    };
+    add("PrintAction", "Print...", PreviewIcon::Print, [this] { print_report(); });
+    add("LoadAction", "Open...", PreviewIcon::Open, [this] { load_report(); })
+        ->setToolTip(QStringLiteral("Open a saved prepared report (.fp3)"));
+    save_action_ = add("SaveAction", "Save...", PreviewIcon::Save, [this] { save_report(); });
+    save_action_->setToolTip(QStringLiteral("Save the prepared report (.fp3)"));
+    add("PageSetupAction", "Page Setup...", PreviewIcon::PageSetup, [this] { page_setup(); });
     build_export_menu();
-    edit_action_ = add_action(QStringLiteral("EditAction"), QStringLiteral("Edit..."), [this] {
+    edit_action_ = add("EditAction", "Edit...", PreviewIcon::Edit, [this] {
         if (edit_handler_)
             edit_handler_();
     });
-    edit_action_->setIcon(edit_icon());
     edit_action_->setToolTip(QStringLiteral("Edit the report in the designer"));
     edit_action_->setVisible(false);
-    tool_bar_->addAction(edit_action_);
     tool_bar_->addSeparator();
     build_zoom_box();
     tool_bar_->addSeparator();
     build_navigation();
     tool_bar_->addSeparator();
-    thumbnails_action_ = add_action(QStringLiteral("ThumbnailsAction"), QStringLiteral("Thumbnails"),
-                                    [this] { set_thumbnails_visible(thumbnails_action_->isChecked()); });
+    outline_action_ = add("OutlineAction", "Outline", PreviewIcon::Outline,
+                          [this] { set_outline_visible(outline_action_->isChecked()); });
+    outline_action_->setCheckable(true);
+    thumbnails_action_ = add("ThumbnailsAction", "Thumbnails", PreviewIcon::Thumbnails,
+                             [this] { set_thumbnails_visible(thumbnails_action_->isChecked()); });
     thumbnails_action_->setCheckable(true);
-    tool_bar_->addAction(thumbnails_action_);
-    full_screen_action_ = add_action(QStringLiteral("FullScreenAction"), QStringLiteral("Full Screen"),
-                                     [this] { set_full_screen(full_screen_action_->isChecked()); });
+    full_screen_action_ = add("FullScreenAction", "Full Screen", PreviewIcon::FullScreen,
+                              [this] { set_full_screen(full_screen_action_->isChecked()); });
     full_screen_action_->setCheckable(true);
-    tool_bar_->addAction(full_screen_action_);
     tool_bar_->addSeparator();
-    auto* close_action = add_action(QStringLiteral("CloseAction"), QStringLiteral("Close"), [this] { close(); });
-    close_action->setIcon(look->standardIcon(QStyle::SP_DialogCloseButton));
-    tool_bar_->addAction(close_action);
+    add("CloseAction", "Close", PreviewIcon::Close, [this] { close(); });
 }
 
 void PreviewWindow::build_export_menu()
@@ -229,8 +235,8 @@ void PreviewWindow::build_export_menu()
     auto* button = new QToolButton(this);
     button->setObjectName(QStringLiteral("ExportButton"));
     button->setText(QStringLiteral("Export"));
-    button->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
-    button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    button->setIcon(preview_icon(PreviewIcon::Export));
+    button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     button->setPopupMode(QToolButton::InstantPopup);
     button->setMenu(menu);
     tool_bar_->addWidget(button);
@@ -297,7 +303,9 @@ void PreviewWindow::show_new_pages()
         page_box_->setRange(count > 0 ? 1 : 0, count);
     }
     page_count_label_->setText(QStringLiteral(" of %1 ").arg(count));
+    save_action_->setEnabled(prepared() != nullptr);
     fill_thumbnails();
+    fill_outline();
     apply_zoom();
     go_to_page(qMin(current_page_, count - 1));
 }
@@ -440,9 +448,7 @@ bool PreviewWindow::thumbnails_visible() const
 
 void PreviewWindow::set_thumbnails_visible(bool on)
 {
-    thumbnails_->setVisible(on);
-    const QSignalBlocker block(thumbnails_action_);
-    thumbnails_action_->setChecked(on);
+    show_side_panel(thumbnails_, thumbnails_action_, on);
     if (on)
         draw_thumbnails();
 }
@@ -469,6 +475,93 @@ void PreviewWindow::draw_thumbnails()
         thumbnails_->item(page)->setIcon(page_thumbnail(*pages_, page, thumbnail_box));
     thumbnails_->doItemsLayout();
     thumbnails_drawn_ = true;
+}
+
+bool PreviewWindow::outline_visible() const
+{
+    return !outline_->isHidden();
+}
+
+void PreviewWindow::set_outline_visible(bool on)
+{
+    show_side_panel(outline_, outline_action_, on);
+}
+
+// The outline entries as a tree: each entry under its parent, in document order.
+void PreviewWindow::fill_outline()
+{
+    outline_->clear();
+    const PreparedReport* report = prepared();
+    const QList<OutlineEntry> entries = report ? report->outline() : QList<OutlineEntry>();
+    QList<QTreeWidgetItem*> items;
+    items.reserve(entries.size());
+    for (const OutlineEntry& entry : entries) {
+        QTreeWidgetItem* parent = entry.parent >= 0 && entry.parent < items.size() ? items[entry.parent] : nullptr;
+        auto* item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(outline_);
+        item->setText(0, entry.text);
+        item->setToolTip(0, QStringLiteral("Page %1").arg(entry.page + 1));
+        item->setData(0, Qt::UserRole, entry.page);
+        item->setData(0, Qt::UserRole + 1, entry.y);
+        items.append(item);
+    }
+    outline_->expandToDepth(0);
+    set_outline_visible(!entries.isEmpty());
+}
+
+void PreviewWindow::go_to_position(int page, double y_px)
+{
+    go_to_page(page);
+    if (zoom_mode_ != ZoomMode::WholePage)
+        view_->scroll_to_position(current_page_, y_px / px_per_mm);
+}
+
+const PreparedReport* PreviewWindow::prepared() const
+{
+    return dynamic_cast<const PreparedReport*>(pages_);
+}
+
+bool PreviewWindow::save_report()
+{
+    const PreparedReport* report = prepared();
+    if (!report)
+        return false;
+    const QString name = ask_save_name(QStringLiteral("Save Prepared Report"), QString::fromLatin1(prepared_report_suffix),
+                                       prepared_filter, true);
+    if (name.isEmpty())
+        return false;
+    QString error;
+    if (!write_prepared_report(*report, name, error)) {
+        dialogs_->show_error(this, error);
+        return false;
+    }
+    return true;
+}
+
+bool PreviewWindow::load_report()
+{
+    const QString name = dialogs_->open_file_name(this, QStringLiteral("Open Prepared Report"), export_folder_,
+                                                  prepared_filter + QStringLiteral(";;All files (*)"));
+    return !name.isEmpty() && load_report_file(name);
+}
+
+bool PreviewWindow::load_report_file(const QString& path)
+{
+    PreparedReadResult read = read_prepared_report(path);
+    if (!read.report) {
+        dialogs_->show_error(this, QStringLiteral("Cannot open the prepared report %1\n%2").arg(path, read.error));
+        return false;
+    }
+    export_folder_ = QFileInfo(path).absolutePath();
+    own_pages_ = std::make_unique<PreparedReport>(*read.report);
+    pages_ = own_pages_.get();
+    // The pages are the file's now: preparing again or editing would show another report.
+    reprepare_ = {};
+    set_edit_handler({});
+    set_document_name(QFileInfo(path).completeBaseName());
+    printer_.setPageLayout(page_layout_for_size(pages_->page_size_mm(0)));
+    current_page_ = 0;
+    show_new_pages();
+    return true;
 }
 
 void PreviewWindow::print_report()
@@ -516,20 +609,30 @@ bool PreviewWindow::replace_pages(const std::optional<QPageLayout>& layout)
     return true;
 }
 
-bool PreviewWindow::export_report(ExportFormat format)
+// Asks where to write, proposing the report's name in the last folder written to; a name without
+// an extension gets `suffix`. The empty text when cancelled.
+QString PreviewWindow::ask_save_name(const QString& caption, const QString& suffix, const QString& filter,
+                                     bool confirm_overwrite)
 {
-    const ExportKind& kind = export_kinds[size_t(format)];
-    const QString suffix = QString::fromLatin1(kind.suffix);
     QString base = document_name_.isEmpty() ? QStringLiteral("Report") : document_name_;
     base.replace(QRegularExpression(QStringLiteral("[/\\\\:*?\"<>|]")), QStringLiteral("_"));
-    QString name = dialogs_->save_file_name(this, QString::fromLatin1(kind.caption),
-                                            QDir(export_folder_).filePath(base + QLatin1Char('.') + suffix),
-                                            QString::fromLatin1(kind.filter), kind.confirm_overwrite);
+    QString name = dialogs_->save_file_name(this, caption, QDir(export_folder_).filePath(base + QLatin1Char('.') + suffix),
+                                            filter, confirm_overwrite);
     if (name.isEmpty())
-        return false;
+        return name;
     if (QFileInfo(name).suffix().isEmpty())
         name += QLatin1Char('.') + suffix;
     export_folder_ = QFileInfo(name).absolutePath();
+    return name;
+}
+
+bool PreviewWindow::export_report(ExportFormat format)
+{
+    const ExportKind& kind = export_kinds[size_t(format)];
+    const QString name = ask_save_name(QString::fromLatin1(kind.caption), QString::fromLatin1(kind.suffix),
+                                       QString::fromLatin1(kind.filter), kind.confirm_overwrite);
+    if (name.isEmpty())
+        return false;
     QString error;
     bool written = false;
     bool cancelled = false;

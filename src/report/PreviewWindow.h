@@ -1,7 +1,8 @@
 #pragma once
 // The preview window of a prepared report: the pages on white paper on a grey desk, zoom,
-// page navigation, thumbnails, full screen, print with the system's print dialog, page setup,
-// the exports and, where the program offers it, editing the report's template. Every command is
+// page navigation, the outline and thumbnails beside the pages, full screen, print with the
+// system's print dialog, page setup, saving and opening prepared-report files (.fp3), the
+// exports and, where the program offers it, editing the report's template. Every command is
 // a QAction of the window (objectName below), so menus, keys and tests run the same code; the
 // dialogs it opens go through PreviewDialogs (PreviewDialogs.h), which a test replaces. The page
 // view itself is PreviewPageView (PreviewPageView.h).
@@ -23,9 +24,12 @@ class QLabel;
 class QListWidget;
 class QSpinBox;
 class QToolBar;
+class QTreeWidget;
+class QTreeWidgetItem;
 
 namespace qurlex::report {
 
+class PreparedReport;
 class ReportPages;
 
 enum class ExportFormat { Pdf, Html, Gif, Jpeg };
@@ -77,6 +81,13 @@ public:
     void set_full_screen(bool on);
     bool thumbnails_visible() const;
     void set_thumbnails_visible(bool on);
+    // The outline panel: the tree of the report's outline entries. It is shown by itself when a
+    // report with entries is shown, and hidden for one without.
+    bool outline_visible() const;
+    void set_outline_visible(bool on);
+    // Shows page `page` (0-based) with the point `y_px` (96-dpi pixels from the paper's top) at
+    // the top of the view, as a click on an outline entry does.
+    void go_to_position(int page, double y_px);
 
     // The commands behind the print, page setup and export actions.
     void print_report();
@@ -87,6 +98,13 @@ public:
     bool prepare_again();
     // Asks for a file name and writes the export; false when cancelled or failed (the error shown).
     bool export_report(ExportFormat format);
+    // Save writes the pages shown to a prepared-report file (.fp3); Load asks for one and shows
+    // it in place of the pages, for printing and exporting as they were saved (they are not
+    // prepared again: page setup then only sets the printer's paper, and Edit is gone). False when
+    // cancelled or failed (the error shown; the pages shown stay).
+    bool save_report();
+    bool load_report();
+    bool load_report_file(const QString& path);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -109,6 +127,9 @@ private:
     void set_current_page(int page);
     void fill_thumbnails();
     void draw_thumbnails();
+    void fill_outline();
+    QString ask_save_name(const QString& caption, const QString& suffix, const QString& filter, bool confirm_overwrite);
+    const PreparedReport* prepared() const;
     void sync_zoom_box();
     void take_page_from_view();
     void run_guarded(const std::function<void()>& body);
@@ -130,10 +151,13 @@ private:
     QToolBar* tool_bar_ = nullptr;
     PreviewPageView* view_ = nullptr;
     QListWidget* thumbnails_ = nullptr;
+    QTreeWidget* outline_ = nullptr;
     QSpinBox* page_box_ = nullptr;
     QLabel* page_count_label_ = nullptr;
     QComboBox* zoom_box_ = nullptr;
     QAction* thumbnails_action_ = nullptr;
+    QAction* outline_action_ = nullptr;
+    QAction* save_action_ = nullptr;
     QAction* full_screen_action_ = nullptr;
     QAction* edit_action_ = nullptr;
 };

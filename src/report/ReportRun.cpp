@@ -209,7 +209,9 @@ void ReportRun::run_page(const PagePlan& plan) {
     if (!plan.page->print_if_empty && !plan.roots.empty() && line_total_ == rows_before) {
         page_number_ -= int(pages_.size() - pages_before);
         pages_.resize(pages_before);  // nothing to show on this page
+        while (!outline_.isEmpty() && outline_.last().page >= pages_before) outline_.removeLast();
     }
+    outline_parents_.clear();
     plan_ = nullptr;
 }
 
@@ -311,6 +313,7 @@ void ReportRun::close_groups(const DataNode& node, int from, int record) {
     const int keep = ds ? current_record_.value(ds) : 0;
     if (ds) current_record_[ds] = record;
     for (int g = int(node.groups.size()) - 1; g >= from; --g) {
+        close_outline(outline_group_depth_.value(node.groups[g].header, outline_parents_.size()));
         if (node.groups[g].footer) show_band(node.groups[g].footer);
         reprint_.removeAll(node.groups[g].header);
     }
@@ -345,7 +348,9 @@ void ReportRun::run_data(const DataNode& node) {
                 const ReportBand* header = node.groups[g].header;
                 group_start_[header] = int(rows_all_[node.band].size());
                 if (header->start_new_page && printed > 0 && y_ > data_top_ + epsilon) new_page();
+                outline_group_depth_[header] = outline_parents_.size();
                 show_band(header);
+                open_outline();
                 if (header->reprint_on_new_page) reprint_.append(header);
             }
         }
@@ -357,8 +362,11 @@ void ReportRun::run_data(const DataNode& node) {
         line_ = ++printed;
         ++line_total_;
         current_data_band_ = node.band;
+        const qsizetype outline_depth = outline_parents_.size();
         show_band(node.band);
+        open_outline();
         for (const DataNode& detail : node.details) run_data(detail);
+        close_outline(outline_depth);
         if (node.band->footer_after_each && node.footer) show_band(node.footer);
         last_record = r;
     }
@@ -373,10 +381,13 @@ void ReportRun::run_data(const DataNode& node) {
 
 void ReportRun::show_band(const ReportBand* band, int depth) {
     if (depth > 64) throw TemplateError(QStringLiteral("The child bands of band %1 refer to each other.").arg(band->name));
+    if (depth == 0) outline_added_ = -1;
     if (band->visible) {
         if (band->start_new_page && !starting_ && y_ > data_top_ + epsilon && band->kind != BandKind::GroupHeader)
             new_page();
-        place(layout_band(*band));
+        const int entry = add_outline(*band);
+        place(layout_band(*band));  // a page break on the way shows the page header, with its own entry
+        if (depth == 0) outline_added_ = entry;
     }
     if (band->child.isEmpty() || (!band->visible && !band->print_child_if_invisible)) return;
     const ReportBand* child = plan_->bands_by_name.value(band->child.toLower());
@@ -402,9 +413,34 @@ void ReportRun::place(LaidOutBand band) {
     y_ += band.height;
 }
 
+// An OutlineText is an expression; one with [brackets] is a text with expressions in it. An
+// expression that does not read is shown as written rather than ending the run.
+int ReportRun::add_outline(const ReportBand& band) {
+    QString text;
+    for (const auto& a : band.extra)
+        if (a.name.compare(QLatin1String("OutlineText"), Qt::CaseInsensitive) == 0) text = a.value;
+    if (text.trimmed().isEmpty()) return -1;
+    try {
+        static const ReportObject plain;
+        text = text.contains(QLatin1Char('[')) ? expand_text(plain, text) : eval(text, band.name).to_text();
+    } catch (const TemplateError& e) {
+        warn(QString::fromStdString(e.what()));
+    }
+    // Bands of the page itself (headers and footers shown at a page break) belong to no data row.
+    const int parent = starting_ || outline_parents_.isEmpty() ? -1 : outline_parents_.last();
+    outline_.append({text, int(pages_.size()), 0, parent});
+    outline_pending_.insert(&band, int(outline_.size()) - 1);
+    return int(outline_.size()) - 1;
+}
+
 void ReportRun::emit_band(const LaidOutBand& band, double y) {
     const ReportPage& p = *plan_->page;
     const QPointF origin(p.left_margin * px_per_mm, p.top_margin * px_per_mm + y);
+    if (const auto pending = outline_pending_.find(band.band); pending != outline_pending_.end()) {
+        outline_[*pending].page = int(pages_.size());
+        outline_[*pending].y = origin.y();
+        outline_pending_.erase(pending);
+    }
     for (PreparedItem item : band.items) {
         item.rect.translate(origin);
         current_.items.append(std::move(item));
@@ -437,7 +473,10 @@ PrepareResult prepare_report(std::shared_ptr<const ReportTemplate> report,
         run.run();
         QList<PreparedPage> pages = run.take_pages();
         result.warnings = run.warnings();
-        if (!pages.isEmpty()) result.pages = std::make_shared<PreparedReport>(report, std::move(pages));
+        if (!pages.isEmpty()) {
+            result.pages = std::make_shared<PreparedReport>(report, std::move(pages));
+            result.pages->set_outline(run.take_outline());
+        }
     } catch (const TemplateError& e) {
         result.error = QString::fromStdString(e.what());
     } catch (const std::exception& e) {

@@ -65,6 +65,7 @@ public:
     // Runs every page of the template. Throws TemplateError.
     void run();
     QList<PreparedPage> take_pages() { return std::move(pages_); }
+    QList<OutlineEntry> take_outline() { return std::move(outline_); }
     QStringList warnings() const { return warnings_; }
     bool uses_total_pages() const;
 
@@ -92,6 +93,11 @@ private:
     void emit_band(const LaidOutBand& band, double y);
     int rows_of(const ReportBand& band, const ReportDataSource*& dataset);
     double printable_height() const;
+    // The outline: an entry for a band with an OutlineText, under the entries still open.
+    // Returns the entry's index, -1 for a band without an OutlineText.
+    int add_outline(const ReportBand& band);
+    void open_outline() { if (outline_added_ >= 0) outline_parents_.append(outline_added_); }
+    void close_outline(qsizetype depth) { if (outline_parents_.size() > depth) outline_parents_.resize(depth); }
 
     // ---- one band (ReportBandLayout.cpp)
     LaidOutBand layout_band(const ReportBand& band);
@@ -151,6 +157,11 @@ private:
     QHash<const ReportBand*, QString> group_values_;  // group header -> last condition value
     QHash<QString, QList<TextPart>> split_texts_;
     const ReportBand* current_data_band_ = nullptr;
+    QList<OutlineEntry> outline_;
+    QList<int> outline_parents_;               // open entries, innermost last
+    QHash<const ReportBand*, qsizetype> outline_group_depth_;  // group header -> depth before it
+    int outline_added_ = -1;                   // entry of the band shown last (-1: none)
+    QHash<const ReportBand*, int> outline_pending_;  // entries whose band has not been placed yet
     int line_ = 0;         // row number within the current data band
     int line_total_ = 0;   // running row number
 };

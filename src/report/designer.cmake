@@ -4,6 +4,7 @@ target_sources(qurlex_report_ui PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/DesignerDocument.h ${CMAKE_CURRENT_LIST_DIR}/DesignerDocument.cpp
   ${CMAKE_CURRENT_LIST_DIR}/DesignerPaint.h ${CMAKE_CURRENT_LIST_DIR}/DesignerPaint.cpp
   ${CMAKE_CURRENT_LIST_DIR}/DesignerCanvas.h ${CMAKE_CURRENT_LIST_DIR}/DesignerCanvas.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/DesignerTextEditor.h ${CMAKE_CURRENT_LIST_DIR}/DesignerTextEditor.cpp
   ${CMAKE_CURRENT_LIST_DIR}/DesignerPanel.h ${CMAKE_CURRENT_LIST_DIR}/DesignerPanel.cpp
   ${CMAKE_CURRENT_LIST_DIR}/DesignerPanelEdits.cpp
   ${CMAKE_CURRENT_LIST_DIR}/DesignerTrees.h ${CMAKE_CURRENT_LIST_DIR}/DesignerTrees.cpp

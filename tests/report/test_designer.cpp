@@ -3,6 +3,7 @@
 // preview, closing; what it saves reads back unchanged and prepares to the expected pages; the
 // real sample templates survive an open and save untouched.
 
+#include "DesignerTestUtil.h"
 #include "FakeDataSource.h"
 #include "report/DesignerCanvas.h"
 #include "report/DesignerPanel.h"
@@ -59,15 +60,7 @@ const char* sample_xml = R"(<?xml version="1.0" encoding="utf-8" standalone="no"
 
 QString samples_dir() { return QStringLiteral(QURLEX_SHARED_SAMPLES) + QStringLiteral("/fr3-samples"); }
 
-DesignerRef find(const ReportTemplate& r, const QString& name) {
-    for (int p = 0; p < r.pages.size(); ++p)
-        for (int b = 0; b < r.pages[p].bands.size(); ++b) {
-            if (r.pages[p].bands[b].name == name) return {p, b, -1};
-            for (int o = 0; o < r.pages[p].bands[b].objects.size(); ++o)
-                if (r.pages[p].bands[b].objects[o].name == name) return {p, b, o};
-        }
-    return {-1, -1, -1};
-}
+using designer_test::find;
 
 void send_mouse(QWidget* w, QEvent::Type type, QPointF at, Qt::MouseButtons buttons) {
     QMouseEvent event(type, at, w->mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier);
@@ -387,11 +380,11 @@ void TestDesigner::fields_go_into_memos_and_onto_bands() {
     QCOMPARE(doc->report().pages[0].bands[doc->selection().band].name, QStringLiteral("ToolData"));
     doc->select({0, -1, -1});
     QVERIFY(!w->insert_field(QStringLiteral("List Table"), QStringLiteral("COMMENTS")));  // no band of its own
-    // A field dropped on a memo goes into it; dropped on a band it becomes a memo there.
+    // A field dropped on a memo goes into it where it was dropped; dropped on a band it becomes a memo there.
     const DesignerRef page_memo = find(doc->report(), QStringLiteral("PageMemo"));
     QVERIFY(w->drop_field(QStringLiteral("Single Table"), QStringLiteral("NCFileName"),
                           ref_rect(doc->report(), page_memo).center()));
-    QCOMPARE(designer_object(doc->report(), page_memo)->text, QStringLiteral("Page [Page#][Single Table.\"NCFileName\"]"));
+    QCOMPARE(designer_object(doc->report(), page_memo)->text, QStringLiteral("Page [Single Table.\"NCFileName\"] [Page#]"));
     const QRectF footer = ref_rect(doc->report(), find(doc->report(), QStringLiteral("PageFooter1")));
     QVERIFY(w->drop_field(QStringLiteral("List Table"), QStringLiteral("COMMENTS"), footer.topLeft() + QPointF(41, 3)));
     QCOMPARE(designer_object(doc->report(), doc->selection())->left, 40.0);
@@ -569,6 +562,7 @@ void TestDesigner::undo_and_redo_walk_the_whole_history() {
     doc->select(find(original, QStringLiteral("ToolMemo")));
     QTest::keyClick(w->canvas(), Qt::Key_Right);
     w->properties()->findChild<QPlainTextEdit*>(QStringLiteral("PropText"))->setPlainText(QStringLiteral("No. [Tool Table.\"TOOL_NO\"]"));
+    w->properties()->set_text_cursor_position(26);  // the user types in the panel's text: at its end
     w->insert_field(QStringLiteral("Tool Table"), QStringLiteral("SPEED"));
     w->add_band(BandKind::Footer);
     const ReportTemplate edited = doc->report();
@@ -597,6 +591,7 @@ void TestDesigner::saved_template_reads_back_and_prepares_to_the_expected_pages(
     const QPointF centre = w->canvas()->to_widget(ref_rect(doc->report(), memo).center());
     drag(w->canvas(), centre, centre + QPointF(29, 0));
     w->properties()->findChild<QPlainTextEdit*>(QStringLiteral("PropText"))->setPlainText(QStringLiteral("T"));
+    w->properties()->set_text_cursor_position(1);
     w->insert_field(QStringLiteral("Tool Table"), QStringLiteral("TOOL_NO"));
     doc->select(find(doc->report(), QStringLiteral("ToolData")));
     w->add_band(BandKind::Footer);
