@@ -12,6 +12,7 @@
 #include "extraction/NcSource.h"
 #include "store/FormatList.h"
 #include "store/Guard.h"
+#include "store/Messenger.h"
 #include "store/QurLexTypes.h"
 #include "store/SaveFormat.h"
 
@@ -89,9 +90,7 @@ void TSettingsForm::display_format_items()
         const QString test = row->test_file;
         if (!test.isEmpty() && test != TestFile->text()) {
             TestFile->setText(fix_path(test, user_data_path));
-            if (QFileInfo::exists(TestFile->text())) {
-                load_editor(TestFile->text());
-            } else {
+            if (!QFileInfo::exists(TestFile->text()) || !load_editor(TestFile->text())) {
                 MyEditor->load_bytes(QByteArray());
                 MyEditor->InitHighLightArray();
             }
@@ -103,6 +102,7 @@ void TSettingsForm::display_format_items()
     }
     if (DefaultPicturePath->text().isEmpty())
         DefaultPicturePath->setText(user_data_path);
+    remember_shown_format();
 }
 
 void TSettingsForm::display_item_tab(ItemKind kind)
@@ -158,16 +158,20 @@ void TSettingsForm::blank_single_items()
         clear_data_link_boxes();
 }
 
-void TSettingsForm::load_editor(const QString& name)
+bool TSettingsForm::load_editor(const QString& name)
 {
     const QString path = fix_path(name, QString());
     QByteArray bytes;
-    if (read_whole_file(path, bytes) != 0)
-        throw DataError(QStringLiteral("Cannot read the test file ") + path);
+    QString reason;
+    if (read_whole_file(path, bytes, InputKind::TestFile, &reason) != 0) {
+        LocalMessage(QStringLiteral("Cannot read the test file"), reason, 0);
+        return false;
+    }
     MyEditor->load_bytes(bytes);
     MyEditor->InitHighLightArray();
     MyEditor->SetModified(false);
     last_test_folder = split_path(name).folder;
+    return true;
 }
 
 void TSettingsForm::save_editor(const QString& name)

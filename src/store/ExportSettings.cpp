@@ -204,7 +204,7 @@ bool export_settings(const QString& file_name)
 
 std::optional<TIniFile> open_exchange_file(const QString& file_name)
 {
-    TIniFile doc(file_name);
+    TIniFile doc(file_name, InputKind::ExchangeFile);
     if (!doc.file_found() || !doc.load_error().isEmpty()) {
         const QString reason = doc.file_found() ? doc.load_error() : QStringLiteral("the file does not exist");
         LocalMessage(QStringLiteral("Cannot read settings file"), file_name + QStringLiteral("\r\n") + reason, 0);

@@ -299,7 +299,7 @@ void TestIniFile::unreadable_files_read_empty()
         QFile f(big);
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write("[S]\nK=v\n");
-        QVERIFY(f.resize(TIniFile::kMaxFileSize + 1));
+        QVERIFY(f.resize(input_size_limit(InputKind::SettingsFile) + 1));
     }
     TIniFile huge(big);
     QVERIFY(!huge.load_error().isEmpty());
