@@ -233,6 +233,8 @@ private slots:
     void malformed_exchange_files_are_refused();
     void odd_exchange_files_change_only_the_current_format_data();
     void odd_exchange_files_change_only_the_current_format();
+    void an_import_keeps_what_it_reports_data();
+    void an_import_keeps_what_it_reports();
 
     // ---- Report templates -------------------------------------------------------------------
 
@@ -483,34 +485,91 @@ void TestBadInput::malformed_exchange_files_are_refused()
 void TestBadInput::odd_exchange_files_change_only_the_current_format_data()
 {
     QTest::addColumn<QByteArray>("content");
-    QTest::addColumn<int>("tools");  // MILL's tool rows afterwards
+    QTest::addColumn<int>("tools");     // MILL's tool rows afterwards
+    QTest::addColumn<bool>("refusals");  // one message lists the counted entries not imported
     const QByteArray config = "[Config]\nStartOfTool=T\n";
-    QTest::newRow("count of two thousand million") << config + "[ToolCount]\nCount=2000000000\n" << 16;
-    QTest::newRow("count beyond the int range") << config + "[ToolCount]\nCount=99999999999999\n" << 0;
-    QTest::newRow("negative count") << config + "[ToolCount]\nCount=-3\n" << 0;
-    QTest::newRow("count not a number") << config + "[ToolCount]\nCount=three\n" << 0;
-    QTest::newRow("count sections missing") << config << 0;
-    QTest::newRow("counted entries missing") << config + "[ToolCount]\nCount=3\n[Tool2]\nReportField=X\n" << 3;
+    QTest::newRow("count of two thousand million, no entries") << config + "[ToolCount]\nCount=2000000000\n" << 0
+                                                                << true;
+    QTest::newRow("count beyond the int range") << config + "[ToolCount]\nCount=99999999999999\n" << 0 << false;
+    QTest::newRow("negative count") << config + "[ToolCount]\nCount=-3\n" << 0 << false;
+    QTest::newRow("count not a number") << config + "[ToolCount]\nCount=three\n" << 0 << false;
+    QTest::newRow("count sections missing") << config << 0 << false;
+    QTest::newRow("counted entries missing or nameless")
+        << config + "[ToolCount]\nCount=3\n[Tool2]\nReportField=X\n[Tool3]\nDescription=X\nSeqOrder=3\n" << 1 << true;
     QTest::newRow("junk after the Config section")
-        << config + junk(8192, 3).replace('[', '{').replace('\n', ' ') + "\n[ToolCount]\nCount=1\n" << 1;
+        << config + junk(8192, 3).replace('[', '{').replace('\n', ' ') + "\n[ToolCount]\nCount=1\n" << 0 << true;
     QTest::newRow("sections twice, names in odd case")
-        << config + "[TOOLCOUNT]\ncount=2\n[config]\nSTARTOFTOOL=again\n[toolcount]\nCount=9\n" << 2;
+        << config + "[TOOLCOUNT]\ncount=2\n[config]\nSTARTOFTOOL=again\n[toolcount]\nCount=9\n"
+           "[tool1]\ndescription=A\nseqorder=1\n[TOOL2]\nDESCRIPTION=B\nSEQORDER=2\n"
+        << 2 << false;
 }
 
 void TestBadInput::odd_exchange_files_change_only_the_current_format()
 {
     QFETCH(QByteArray, content);
     QFETCH(int, tools);
+    QFETCH(bool, refusals);
     RunFixture f(two_formats_sql());
     const QString file = f.data.file(QStringLiteral("import.ini"));
     QVERIFY(write_bytes(file, content));
     const QStringList before = dump_tables(f.data.database_file());
     QVERIFY(guarded([&] { QVERIFY(import_settings(file)); }));
-    QVERIFY2(f.messages.messages.isEmpty(), qPrintable(f.messages.texts().join(QStringLiteral(" | "))));
+    QCOMPARE(f.messages.texts(), refusals ? QStringList{"Some items were not imported as they stood"} : QStringList());
     const QStringList after = dump_tables(f.data.database_file());
     QCOMPARE(format_rows(after, QStringLiteral("LATHE")), format_rows(before, QStringLiteral("LATHE")));
     QCOMPARE(rows_in(after, "FormatSettings", QStringLiteral("MILL")), 1);
     QCOMPARE(rows_in(after, "ToolSettings", QStringLiteral("MILL")), tools);
+}
+
+// The format window's first showing of an imported format removes nothing the import stored:
+// an entry the program could not keep is refused, or moved to a free slot, by the import itself,
+// with one message naming it. Tool entry 1 is always the item "A B" in slot 1.
+void TestBadInput::an_import_keeps_what_it_reports_data()
+{
+    QTest::addColumn<QByteArray>("entry");  // the keys of tool entry 2
+    QTest::addColumn<int>("slot");          // where it is kept; 0: refused
+    QTest::addColumn<bool>("named");        // the message names it
+    QTest::newRow("a well-formed entry") << QByteArray("Description=DRILL\nSeqOrder=5\n") << 5 << false;
+    QTest::newRow("field name left out: made from the name")
+        << QByteArray("Description=TAP M6\nSeqOrder=3\n") << 3 << false;
+    QTest::newRow("slot outside 1 to 16: a free slot") << QByteArray("Description=DRILL\nSeqOrder=17\n") << 2 << true;
+    QTest::newRow("no slot: a free slot") << QByteArray("Description=DRILL\n") << 2 << true;
+    QTest::newRow("the slot of another entry: a free slot")
+        << QByteArray("Description=DRILL\nSeqOrder=1\n") << 2 << true;
+    QTest::newRow("field name not following from the name: refused")
+        << QByteArray("Description=DRILL 5\nReportField=DRILL5\nSeqOrder=5\n") << 0 << true;
+    QTest::newRow("another name giving the same field name: refused")
+        << QByteArray("Description=A-B\nSeqOrder=5\n") << 0 << true;
+    QTest::newRow("the same name in other letter case: refused")
+        << QByteArray("Description=a b\nSeqOrder=5\n") << 0 << true;
+    QTest::newRow("a NUL in a rule text: refused")
+        << QByteArray("Description=DRILL\nSeqOrder=5\nBeginText=T") + QByteArray(1, '\0') + "1\n" << 0 << true;
+    QTest::newRow("a NUL in the name: refused")
+        << QByteArray("Description=DR") + QByteArray(1, '\0') + "ILL\nSeqOrder=5\n" << 0 << true;
+    QTest::newRow("no name: refused") << QByteArray("Description=\nSeqOrder=5\nBeginText=T\n") << 0 << true;
+}
+
+void TestBadInput::an_import_keeps_what_it_reports()
+{
+    QFETCH(QByteArray, entry);
+    QFETCH(int, slot);
+    QFETCH(bool, named);
+    RunFixture f(two_formats_sql());
+    const QString file = f.data.file(QStringLiteral("import.ini"));
+    QVERIFY(write_bytes(file, "[Config]\nStartOfTool=T\n[ToolCount]\nCount=2\n"
+                              "[Tool1]\nDescription=A B\nReportField=A_B\nSeqOrder=1\n[Tool2]\n" + entry));
+    QVERIFY(guarded([&] { QVERIFY(import_settings(file)); }));
+    const QStringList imported = dump_tables(f.data.database_file());
+    QVERIFY(guarded([&] { f.editor->fill_everything(); }));
+    QCOMPARE(dump_tables(f.data.database_file()), imported);  // the showing deleted nothing
+    QCOMPARE(rows_in(imported, "ToolSettings", QStringLiteral("MILL")), slot ? 2 : 1);
+    const QString said = f.messages.messages.isEmpty() ? QString() : f.messages.messages[0].detail;
+    QCOMPARE(said.contains(QStringLiteral("Tool item 2")), named);
+    QCOMPARE(f.messages.messages.size(), named ? 1 : 0);
+    for (int i = 0; i < f.editor->ToolsFieldDropdown->count(); ++i) {
+        const QString shown = f.editor->ToolsFieldDropdown->itemText(i);
+        QCOMPARE(shown.section(QLatin1Char('-'), 1).isEmpty(), i + 1 != 1 && i + 1 != slot);
+    }
 }
 
 void TestBadInput::broken_templates_are_reported_data()
