@@ -58,6 +58,11 @@ void clean_current_format_rows(TTable& table, Dropdown& dropdown, const QString&
             table.delete_record();
             continue;
         }
+        // A slot holding two rows shows its first one, which is the one a run uses.
+        if (!get_field_from_dropdown(slot - 1, dropdown).isEmpty()) {
+            table.next();
+            continue;
+        }
         dropdown.set_item(slot - 1, slot_text(slot, name));
         table.next();
     }

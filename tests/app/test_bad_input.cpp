@@ -235,6 +235,7 @@ private slots:
     void odd_exchange_files_change_only_the_current_format();
     void an_import_keeps_what_it_reports_data();
     void an_import_keeps_what_it_reports();
+    void a_format_holding_clashes_runs_on_its_first_items();
 
     // ---- Report templates -------------------------------------------------------------------
 
@@ -570,6 +571,30 @@ void TestBadInput::an_import_keeps_what_it_reports()
         const QString shown = f.editor->ToolsFieldDropdown->itemText(i);
         QCOMPARE(shown.section(QLatin1Char('-'), 1).isEmpty(), i + 1 != 1 && i + 1 != slot);
     }
+}
+
+// A database an older program or a hand left with two rows in one slot and two names giving
+// one field name: Preview runs on the first of each, says once which items it left out, and
+// deletes nothing.
+void TestBadInput::a_format_holding_clashes_runs_on_its_first_items()
+{
+    RunFixture f(test::run_format_sql() + QStringLiteral(
+        "INSERT INTO ToolSettings (FormatName, ReportField, Description, SeqOrder, BeginText, EndText) "
+        "VALUES ('MILL', 'FEED', 'FEED', 2, 'F', ' ');\n"
+        "INSERT INTO SingleSettings (FormatName, ReportField, Description, SeqOrder, BeginText, EndText) "
+        "VALUES ('MILL', 'Program', 'Program ', 4, 'O', ' ');\n"));
+    const QStringList before = dump_tables(f.data.database_file());
+    f.main->FilenameEdit->setText(QStringLiteral("part.nc"));
+    QTest::mouseClick(f.main->PreviewButton, Qt::LeftButton);
+    QCOMPARE(f.outputs.size(), 1);
+    QVERIFY2(f.outputs[0].texts.contains(QStringLiteral("T1 S8000")), qPrintable(f.outputs[0].texts.join(" | ")));
+    QVERIFY(f.outputs[0].texts.contains(QStringLiteral("PROGRAM 1001")));
+    QCOMPARE(f.messages.texts(), QStringList{"Some items of this format are left out"});
+    const QString said = f.messages.messages[0].detail;
+    QVERIFY2(said.contains(QStringLiteral("\"FEED\" in slot 2")) && said.contains(QStringLiteral("\"Program \" in slot 4")),
+             qPrintable(said));
+    QCOMPARE(f.editor->ToolsFieldDropdown->itemText(1), QStringLiteral("2-SPEED"));
+    QCOMPARE(dump_tables(f.data.database_file()), before);
 }
 
 void TestBadInput::broken_templates_are_reported_data()
