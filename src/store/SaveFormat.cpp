@@ -129,12 +129,15 @@ namespace {
 // differ from it, so a value another program saved in the meantime is overwritten only when
 // this window's user changed that very value. Names are kept in their stored form.
 struct ShownFormat {
-    const TDataModule1* module = nullptr;  // the database and the window it was shown from
+    QString connection;  // the database connection and the window it was shown from
     const FormatWindowView* view = nullptr;
     QString format;
     FormatRow row;
 
-    bool holds(const QString& name) const { return module == DataModule1 && view == format_view && format == name; }
+    bool holds(const QString& name) const
+    {
+        return DataModule1 && connection == DataModule1->connection_name() && view == format_view && format == name;
+    }
 };
 std::optional<ShownFormat> shown_format;
 
@@ -213,7 +216,7 @@ void post_changes(TTable& table, const QString& format, const FormatRow& now, bo
         written.test_file = now.test_file;
         written.report_file = now.report_file;
     }
-    shown_format = ShownFormat{DataModule1, format_view, format, written};
+    shown_format = ShownFormat{settings_data().connection_name(), format_view, format, written};
 }
 
 }  // namespace
@@ -229,11 +232,11 @@ QString stored_file_name(const QString& name)
 void remember_shown_format()
 {
     const QString format = get_current_format_name();
-    if (format.isEmpty() || !format_view) {
+    if (format.isEmpty() || !format_view || !DataModule1) {
         shown_format.reset();
         return;
     }
-    shown_format = ShownFormat{DataModule1, format_view, format, window_row()};
+    shown_format = ShownFormat{settings_data().connection_name(), format_view, format, window_row()};
 }
 
 void forget_shown_format()
