@@ -6,7 +6,10 @@
 #include <QImage>
 #include <QPainter>
 #include <QRegularExpression>
+#include <QTextBoundaryFinder>
 #include <QTextOption>
+#include <algorithm>
+#include <vector>
 
 namespace qurlex::report {
 
@@ -102,12 +105,65 @@ bool starts_cleanly(QChar c) {
     }
 }
 
+// Whether a letter is set by its own advance, whatever stands beside it: no surrogate half, no
+// combining mark, a script whose letters the shaper does not join.
+bool sets_alone(QChar c) {
+    if (c.unicode() < 0x80) return true;
+    if (c.isSurrogate() || c.isMark()) return false;
+    switch (c.script()) {
+    case QChar::Script_Common:
+    case QChar::Script_Latin:
+    case QChar::Script_Greek:
+    case QChar::Script_Cyrillic: return true;
+    default: return false;
+    }
+}
+
+// Whether the line breaking offers no break inside the paragraph: then the layout breaks it
+// anywhere, as many letters on a line as fit.
+bool unbreakable(const QString& paragraph) {
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Line, paragraph);
+    for (qsizetype at = finder.toNextBoundary(); at > 0 && at < paragraph.size(); at = finder.toNextBoundary())
+        if (finder.boundaryReasons() & QTextBoundaryFinder::BreakOpportunity) return false;
+    return true;
+}
+
+// The lines of a paragraph without a break and without formats, each letter set by its own
+// advance (as the layout measures the letter alone): a running sum, so a word of 64 MB is laid
+// out in about a second where shaping it slice by slice takes twenty. False when the paragraph
+// does not qualify.
+bool fill_unbreakable(const QString& paragraph, const QList<QTextLayout::FormatRange>& formats, const QFont& font,
+                      double width, QList<BrokenLine>& lines) {
+    if (!formats.isEmpty() || !std::all_of(paragraph.begin(), paragraph.end(), sets_alone) || !unbreakable(paragraph))
+        return false;
+    std::vector<double> advance(0x10000, -1);
+    const auto advance_of = [&](QChar c) {
+        double& a = advance[c.unicode()];
+        if (a < 0) a = break_lines(QString(c), 0, {}, font, 1e9, true).value(0).width;
+        return a;
+    };
+    const double room = std::max(1.0, width);
+    BrokenLine line;
+    for (int i = 0; i < int(paragraph.size()); ++i) {
+        const double a = advance_of(paragraph[i]);
+        if (line.length > 0 && line.width + a > room) {
+            lines.append(line);
+            line = {i, 0, 0};
+        }
+        ++line.length;
+        line.width += a;
+    }
+    lines.append(line);
+    return true;
+}
+
 QList<BrokenLine> break_paragraph(const QString& paragraph, const QList<QTextLayout::FormatRange>& formats,
                                   const QFont& font, double width, bool word_wrap) {
     const int size = int(paragraph.size());
     if (!word_wrap || !has_longer_word(paragraph, kLongWord))
         return break_lines(paragraph, 0, formats, font, width, word_wrap);
     QList<BrokenLine> kept;
+    if (fill_unbreakable(paragraph, formats, font, width, kept)) return kept;
     int start = 0;
     bool again = false;  // the slice starts with the last kept line
     qsizetype planned = kMinSlice;

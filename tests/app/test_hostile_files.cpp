@@ -14,7 +14,9 @@
 #include "extraction/NcSource.h"
 #include "support/TestSupport.h"
 
+#include <QBuffer>
 #include <QDir>
+#include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -149,6 +151,31 @@ private slots:
         const QString path = dir.filePath(QStringLiteral("good.file"));
         QVERIFY(test::write_file(path, content));
         QCOMPARE(read_as(InputKind(kind), path), QString());
+    }
+
+    // A template's picture stream: the class name, then the picture file. Bytes that spell "BM"
+    // by chance before it (in the class name, in a size field) must not hide it.
+    void an_embedded_picture_behind_chance_bm_pairs_is_found_data()
+    {
+        QTest::addColumn<QByteArray>("format");
+        QTest::addColumn<QByteArray>("before");
+        QTest::newRow("PNG after a chance BM") << QByteArray("PNG") << QByteArray("\x0aTPngImageBM\x01\x02");
+        QTest::newRow("JPEG after a chance BM") << QByteArray("JPG") << QByteArray("\x0bTJPEGImageBMxx");
+        QTest::newRow("BMP after many chance BMs") << QByteArray("BMP") << QByteArray("\x07TBitmap").append(
+            QByteArray("BM\x10\x00\x00\x00\x00\x00", 8).repeated(1000));
+    }
+
+    void an_embedded_picture_behind_chance_bm_pairs_is_found()
+    {
+        QFETCH(QByteArray, format);
+        QFETCH(QByteArray, before);
+        QImage image(8, 6, QImage::Format_RGB32);
+        image.fill(Qt::red);
+        QByteArray file;
+        QBuffer buffer(&file);
+        QVERIFY(buffer.open(QIODevice::WriteOnly) && image.save(&buffer, format.constData()));
+        const QImage decoded = report::decode_embedded_picture(QString::fromLatin1((before + file).toHex()));
+        QCOMPARE(decoded.size(), QSize(8, 6));
     }
 
     // The program as a user meets it: a command-line job on a data folder where a file the job
