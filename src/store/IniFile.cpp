@@ -124,7 +124,8 @@ TIniFile::TIniFile(QString file_name, InputKind kind)
 
 TIniFile::~TIniFile()
 {
-    if (!modified_ || std::uncaught_exceptions() > exceptions_at_start_)
+    // A document without a file name lives in memory only.
+    if (!modified_ || file_name_.isEmpty() || std::uncaught_exceptions() > exceptions_at_start_)
         return;
     try {
         UpdateFile();
@@ -390,6 +391,8 @@ QByteArray TIniFile::to_bytes() const
 
 void TIniFile::UpdateFile()
 {
+    if (file_name_.isEmpty())
+        throw DataError(QStringLiteral("Cannot write a settings document that names no file"));
     QSaveFile file(file_name_);
     if (!file.open(QIODevice::WriteOnly))
         throw DataError(QStringLiteral("Cannot write the file %1: %2").arg(file_name_, file.errorString()));

@@ -38,7 +38,8 @@ public:
     // says why, naming the file.
     explicit TIniFile(QString file_name, InputKind kind = InputKind::SettingsFile);
     // Writes the document when it was changed since it was last written, unless an exception
-    // is passing through (a half-made document is never written). Errors are swallowed here;
+    // is passing through (a half-made document is never written) or it names no file (a
+    // document made from bytes lives in memory only). Errors are swallowed here;
     // call UpdateFile() first to hear about them.
     ~TIniFile();
     TIniFile(TIniFile&& other) noexcept;
