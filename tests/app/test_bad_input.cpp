@@ -530,7 +530,8 @@ void TestBadInput::an_import_keeps_what_it_reports_data()
     QTest::addColumn<QByteArray>("entry");  // the keys of tool entry 2
     QTest::addColumn<int>("slot");          // where it is kept; 0: refused
     QTest::addColumn<bool>("named");        // the message names it
-    QTest::newRow("a well-formed entry") << QByteArray("Description=DRILL\nSeqOrder=5\n") << 5 << false;
+    QTest::newRow("a well-formed entry") << QByteArray("Description=DRILL\nReportField=DRILL\nSeqOrder=5\n") << 5
+                                         << false;
     QTest::newRow("field name left out: made from the name")
         << QByteArray("Description=TAP M6\nSeqOrder=3\n") << 3 << false;
     QTest::newRow("slot outside 1 to 16: a free slot") << QByteArray("Description=DRILL\nSeqOrder=17\n") << 2 << true;
