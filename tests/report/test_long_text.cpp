@@ -2,10 +2,12 @@
 // lines in time that grows with its length, not with its square, and no letter is lost or moved.
 
 #include "ReportTestUtil.h"
+#include "report/ReportStyle.h"
 #include "report/ReportText.h"
 
 #include <QElapsedTimer>
 #include <QFontDatabase>
+#include <QTextLayout>
 #include <QtTest>
 
 #include <limits>
@@ -85,6 +87,8 @@ private slots:
     }
     void comment_without_blanks_wraps_in_linear_time_data();
     void comment_without_blanks_wraps_in_linear_time();
+    void a_long_word_breaks_where_the_text_layout_breaks_it_data();
+    void a_long_word_breaks_where_the_text_layout_breaks_it();
 };
 
 void TestLongText::comment_without_blanks_wraps_in_linear_time_data() {
@@ -109,6 +113,45 @@ void TestLongText::comment_without_blanks_wraps_in_linear_time() {
     // Ten times the text: about ten times the time. The square would be a hundred.
     const double ratio = double(large_ns) / double(std::max<qint64>(small_ns, 1));
     QVERIFY2(ratio < 30, qPrintable(QStringLiteral("1 MB took %1 times as long as 100 KB").arg(ratio)));
+}
+
+// However the long word is laid out, its lines are the ones the text layout gives the whole
+// word: kerned pairs and ligatures included, in proportional fonts as in fixed ones.
+void TestLongText::a_long_word_breaks_where_the_text_layout_breaks_it_data() {
+    QTest::addColumn<QString>("font");
+    QTest::addColumn<QString>("pattern");
+    for (const char* font : {"Arial", "Times New Roman", "Courier New"})
+        for (const char* pattern : {"C", "AVAWAY", "X10.5Y-2.25G01", "fiffl", "To.Ty-"})
+            QTest::addRow("%s: %s", font, pattern) << font << pattern;
+}
+
+void TestLongText::a_long_word_breaks_where_the_text_layout_breaks_it() {
+    QFETCH(QString, font);
+    QFETCH(QString, pattern);
+    const QString word = pattern.repeated(6000 / pattern.size());
+    RichText text;
+    text.text = word;
+    FontSpec spec;
+    spec.name = font;
+    const MemoText laid_out = layout_memo_text(text, spec, 300, true, 2);
+    QImage device(4, 4, QImage::Format_ARGB32_Premultiplied);
+    device.setDotsPerMeterX(3780);
+    device.setDotsPerMeterY(3780);
+    QTextLayout layout(word, make_report_font(spec), &device);
+    QTextOption option(Qt::AlignLeft);
+    option.setUseDesignMetrics(true);
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QStringList expected;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(300);
+        expected << word.mid(line.textStart(), line.textLength());
+    }
+    layout.endLayout();
+    QStringList got;
+    for (const TextLine& line : laid_out.lines) got << line.text;
+    QCOMPARE(got, expected);
 }
 
 QTEST_MAIN(TestLongText)
