@@ -808,6 +808,8 @@ void TestBadInput::fuzz_findings_data()
     QTest::addColumn<QString>("file");
     QTest::newRow("INI: UTF-16 byte order mark three times") << "ini-bom-three-times.bin";
     QTest::newRow("INI: program settings with the UTF-8 byte order mark twice") << "ini-utf8-bom-twice.ini";
+    QTest::newRow("template: a memo split over pages with a gap beyond any number")
+        << "fr3-memo-gap-beyond-any-number.fr3";
 }
 
 void TestBadInput::fuzz_findings()
@@ -815,6 +817,16 @@ void TestBadInput::fuzz_findings()
     QFETCH(QString, file);
     const QByteArray bytes = file_bytes(QStringLiteral(QURLEX_FIXTURES "/fuzz/findings/") + file);
     QVERIFY(!bytes.startsWith("<unreadable>"));
+    if (file.endsWith(QLatin1String(".fr3"))) {
+        // The format's template: the run gives a sheet or says why not (the sanitizers watch the
+        // arithmetic on the way).
+        RunFixture f;
+        QVERIFY(write_bytes(f.data.file(QStringLiteral("setup.fr3")), bytes));
+        f.main->FilenameEdit->setText(QStringLiteral("part.nc"));
+        QTest::mouseClick(f.main->PreviewButton, Qt::LeftButton);
+        QVERIFY(f.outputs.size() == 1 || !f.messages.messages.isEmpty());
+        return;
+    }
     const QByteArray once = ini_rewritten(bytes);
     // Reading, writing back and reading again must agree: a second byte order mark once hid
     // the section header behind it until the file was written back.
