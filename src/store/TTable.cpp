@@ -66,7 +66,7 @@ void TTable::open()
     if (id_column_ < 0)
         throw DataError(QStringLiteral("Table %1 has no ID column").arg(table_));
     open_ = true;
-    reload(0);
+    stale_ = true;
 }
 
 void TTable::require_open() const
@@ -101,6 +101,20 @@ QString TTable::where_clause(const Filter& conditions, QVariantList& binds) cons
     return parts.isEmpty() ? QString() : QStringLiteral(" WHERE ") + parts.join(QStringLiteral(" AND "));
 }
 
+int TTable::record_count() const
+{
+    load_if_stale();
+    return int(rows_.size());
+}
+
+// The filter, the order or the opening changed the rows: they are read when first looked at,
+// so a change of filter followed by a change of order reads the table once, not twice.
+void TTable::load_if_stale() const
+{
+    if (stale_)
+        const_cast<TTable*>(this)->reload(0);
+}
+
 void TTable::reload(qint64 keep_id)
 {
     QVariantList binds;
@@ -121,6 +135,7 @@ void TTable::reload(qint64 keep_id)
         query.addBindValue(v);
     exec_or_throw(query, QStringLiteral("Cannot read table ") + table_);
 
+    stale_ = false;
     rows_.clear();
     const QSqlRecord record = query.record();
     QVector<int> source(columns_.size());
@@ -152,14 +167,16 @@ void TTable::set_filter(Filter conditions, bool filtered)
         require_column(c.column);
     filter_ = std::move(conditions);
     filtered_ = filtered;
-    reload(0);
+    stale_ = true;
+    pos_ = 0;
 }
 
 void TTable::set_filtered(bool filtered)
 {
     require_open();
     filtered_ = filtered;
-    reload(0);
+    stale_ = true;
+    pos_ = 0;
 }
 
 void TTable::filter_format(const QString& format_name)
@@ -183,36 +200,43 @@ void TTable::set_index_order(const QString& column)
     if (column.compare(QString(schema::kID), Qt::CaseInsensitive) != 0)
         require_column(column);
     order_ = column;
-    reload(0);
+    stale_ = true;
+    pos_ = 0;
 }
 
 void TTable::refresh()
 {
     require_open();
+    if (stale_)
+        return;  // read afresh at the next look anyway
     const Row* row = current_row();
     reload(row ? row->id : 0);
 }
 
 void TTable::first()
 {
+    load_if_stale();
     pos_ = 0;
     state_ = State::Browse;
 }
 
 void TTable::next()
 {
+    load_if_stale();
     if (pos_ < int(rows_.size()))
         ++pos_;
 }
 
 bool TTable::eof() const
 {
+    load_if_stale();
     return pos_ >= int(rows_.size());
 }
 
 bool TTable::locate(const QString& column, const QVariant& value)
 {
     const int c = require_column(column);
+    load_if_stale();
     const QString wanted = value.toString();
     for (int i = 0; i < int(rows_.size()); ++i) {
         const QVariant& v = rows_[i].values[c];
@@ -228,6 +252,7 @@ const TTable::Row* TTable::current_row() const
 {
     if (state_ != State::Browse)
         return &buffer_;
+    load_if_stale();
     if (pos_ < 0 || pos_ >= int(rows_.size()))
         return nullptr;
     return &rows_[pos_];

@@ -58,7 +58,7 @@ public:
     void next();
     bool eof() const;
     bool bof() const { return pos_ == 0; }
-    int record_count() const { return int(rows_.size()); }
+    int record_count() const;
     int record_no() const { return pos_; }  // 0-based; == record_count() past the end
     // Moves to the first row whose column equals the value exactly; false leaves the position.
     bool locate(const QString& column, const QVariant& value);
@@ -106,6 +106,7 @@ private:
     const Row* current_row() const;
     QString where_clause(const Filter& conditions, QVariantList& binds) const;
     void reload(qint64 keep_id);
+    void load_if_stale() const;
     void require_open() const;
 
     QString connection_;
@@ -117,6 +118,7 @@ private:
     bool filtered_ = false;
     QString order_ = QStringLiteral("ID");
     std::vector<Row> rows_;
+    bool stale_ = false;  // rows_ no longer follow the filter or order: read them before use
     int pos_ = 0;
     State state_ = State::Browse;
     Row buffer_;
