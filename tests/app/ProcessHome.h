@@ -36,6 +36,21 @@ public:
         env.remove(QStringLiteral("XDG_DOCUMENTS_DIR"));
         return env;
     }
+    // Puts the settings database into a journal mode ("delete", "wal"), which stays with the file.
+    bool set_journal_mode(const QString& mode) const
+    {
+        const QString name = QStringLiteral("process_home_journal");
+        bool ok = false;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+            db.setDatabaseName(database_file());
+            QSqlQuery q(db);
+            ok = db.open() && q.exec(QStringLiteral("PRAGMA journal_mode=") + mode) && q.next()
+                 && q.value(0).toString().compare(mode, Qt::CaseInsensitive) == 0;
+        }
+        QSqlDatabase::removeDatabase(name);
+        return ok;
+    }
     // One value of the format's main row, read over a connection of this process.
     QString main_value(const QString& column, const QString& format = QStringLiteral("MILL")) const
     {

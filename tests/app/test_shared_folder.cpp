@@ -71,33 +71,39 @@ private slots:
     // both programs are started before the first step, so each holds the format as it was.
     void what_one_program_saved_survives_the_other_data()
     {
+        QTest::addColumn<QString>("journal");  // the database's journal mode
         QTest::addColumn<QStringList>("steps");
         QTest::addColumn<QString>("column");
         QTest::addColumn<QString>("stored");
-        QTest::newRow("B saves the tool start, A previews")
-            << QStringList{"B: type ToolStart M6X", "A: preview part.nc"} << "StartofTool" << "M6X";
-        QTest::newRow("B saves the tool start, A's user types the skip lines: B's tool start stays")
-            << QStringList{"B: type ToolStart M6X", "A: type LinesContaining (", "A: preview part.nc"}
-            << "StartofTool" << "M6X";
-        QTest::newRow("B saves the tool start, A's user types the skip lines: A's skip lines stored")
-            << QStringList{"B: type ToolStart M6X", "A: type LinesContaining (", "A: preview part.nc"}
-            << "SkipLines" << "(";
-        QTest::newRow("B saves the tool start, then A's user types it: A's value stands")
-            << QStringList{"B: type ToolStart M6X", "A: type ToolStart M6A", "A: preview part.nc"}
-            << "StartofTool" << "M6A";
-        QTest::newRow("B saves the picture folder, A previews twice")
-            << QStringList{"B: type DefaultPicturePath /pictures/", "B: type ToolStart M6", "A: preview part.nc",
-                           "A: preview part.nc"}
-            << "DefaultPicturePath" << "/pictures/";
+        for (const char* journal : {"delete", "wal"}) {
+            QTest::addRow("%s: B saves the tool start, A previews", journal)
+                << journal << QStringList{"B: type ToolStart M6X", "A: preview part.nc"} << "StartofTool" << "M6X";
+            QTest::addRow("%s: B saves the tool start, A's user types the skip lines: B's tool start stays", journal)
+                << journal << QStringList{"B: type ToolStart M6X", "A: type LinesContaining (", "A: preview part.nc"}
+                << "StartofTool" << "M6X";
+            QTest::addRow("%s: B saves the tool start, A's user types the skip lines: A's skip lines stored", journal)
+                << journal << QStringList{"B: type ToolStart M6X", "A: type LinesContaining (", "A: preview part.nc"}
+                << "SkipLines" << "(";
+            QTest::addRow("%s: B saves the tool start, then A's user types it: A's value stands", journal)
+                << journal << QStringList{"B: type ToolStart M6X", "A: type ToolStart M6A", "A: preview part.nc"}
+                << "StartofTool" << "M6A";
+            QTest::addRow("%s: B saves the picture folder, A previews twice", journal)
+                << journal
+                << QStringList{"B: type DefaultPicturePath /pictures/", "B: type ToolStart M6", "A: preview part.nc",
+                               "A: preview part.nc"}
+                << "DefaultPicturePath" << "/pictures/";
+        }
     }
 
     void what_one_program_saved_survives_the_other()
     {
+        QFETCH(QString, journal);
         QFETCH(QStringList, steps);
         QFETCH(QString, column);
         QFETCH(QString, stored);
         ProcessHome home;
         QVERIFY(home.ok);
+        QVERIFY(home.set_journal_mode(journal));
         RunningProgram a(kInstance, home);
         RunningProgram b(kInstance, home);
         QVERIFY(a.ready() && b.ready());
@@ -115,10 +121,19 @@ private slots:
 
     // A command-line job reads the format and writes nothing of it: on a settings database the
     // program may not write, it still gives its sheet, and the file stays as it was.
+    void a_job_on_a_read_only_database_gives_the_sheet_data()
+    {
+        QTest::addColumn<QString>("journal");
+        QTest::newRow("rollback journal") << "delete";
+        QTest::newRow("write-ahead log") << "wal";
+    }
+
     void a_job_on_a_read_only_database_gives_the_sheet()
     {
+        QFETCH(QString, journal);
         ProcessHome home;
         QVERIFY(home.ok);
+        QVERIFY(home.set_journal_mode(journal));
         const QByteArray before = file_bytes(home.database_file());
         ReadOnlyFile read_only(home.database_file());
         if (!read_only.made())
