@@ -1,12 +1,15 @@
-// Fuzzes the import of a settings exchange file into a real settings database. Any bytes, read
-// as the exchange file, are imported into the current format (whose name holds a quote and SQL);
-// then the current format has exactly one main row and min(Count, 16) rows of each kind under
-// its name, and the other format, which holds items of every kind, is untouched.
+// Fuzzes the import of a settings exchange file into a real settings database, and the showing of
+// the imported format that follows it. Any bytes, read as the exchange file, are imported into
+// the current format (whose name holds a quote and SQL); then the current format has exactly one
+// main row and at most min(Count, 16) rows of each kind under its name, the other format, which
+// holds items of every kind, is untouched, and filling the format window's slot lists (with
+// their clean-up of rows the window cannot show) deletes none of what the import stored.
 //
 //   fuzz_exchange_import corpus tests/fixtures/fuzz/exchange-seeds
 
 #include "store/DataUnit.h"
 #include "store/ExportSettings.h"
+#include "store/FormatList.h"
 #include "store/FormatViews.h"
 #include "store/Guard.h"
 #include "store/IniFile.h"
@@ -131,9 +134,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     }
     if (dump("FormatSettings", kCurrent).size() != 1
-        || dump("ToolSettings", kCurrent).size() != expected_rows(doc, ini::kToolCount)
-        || dump("SingleSettings", kCurrent).size() != expected_rows(doc, ini::kSingleCount)
-        || dump("ListSettings", kCurrent).size() != expected_rows(doc, ini::kListCount))
+        || dump("ToolSettings", kCurrent).size() > expected_rows(doc, ini::kToolCount)
+        || dump("SingleSettings", kCurrent).size() > expected_rows(doc, ini::kSingleCount)
+        || dump("ListSettings", kCurrent).size() > expected_rows(doc, ini::kListCount))
         std::abort();
+
+    // The format window shows the imported format: what the import kept, it keeps.
+    QStringList stored;
+    for (const char* table : kTables)
+        stored << dump(table, kCurrent).join(QChar(0x1e));
+    StringDropdown slots_list;
+    if (!guarded([&] {
+            fill_dropdown(world->module->ToolSettingsTable, slots_list);
+            fill_dropdown(world->module->SingleSettingsTable, slots_list);
+            fill_dropdown(world->module->ListSettingsTable, slots_list);
+        }))
+        std::abort();
+    QStringList shown;
+    for (const char* table : kTables)
+        shown << dump(table, kCurrent).join(QChar(0x1e));
+    if (shown != stored)
+        std::abort();  // the showing deleted an imported item
     return 0;
 }

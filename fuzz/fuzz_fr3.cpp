@@ -5,6 +5,8 @@
 //
 //   fuzz_fr3 corpus data/folder ../shared/fr3-samples -dict=fuzz/fr3.dict
 
+#include "FontLeaks.h"
+#include "FuzzDatasets.h"
 #include "report/FakeDataSource.h"
 #include "report/Fr3Reader.h"
 #include "report/Fr3Writer.h"
@@ -22,24 +24,6 @@
 using namespace qurlex::report;
 
 namespace {
-
-std::unique_ptr<FakeDataSource> dataset(const char* name, const QStringList& fields, int records)
-{
-    auto data = std::make_unique<FakeDataSource>(QString::fromLatin1(name), fields);
-    for (int r = 0; r < records; ++r) {
-        QStringList values;
-        for (const QString& field : fields)
-            values << field + QString::number(r + 1);
-        data->add(values);
-    }
-    return data;
-}
-
-struct Datasets {
-    std::unique_ptr<FakeDataSource> single = dataset("Single Table", {"Program_Number", "Program_Name", "NC_File"}, 1);
-    std::unique_ptr<FakeDataSource> tool = dataset("Tool Table", {"Tool", "Description", "Picture", "Speed"}, 3);
-    std::unique_ptr<FakeDataSource> list = dataset("List Table", {"Comment", "Offset"}, 2);
-};
 
 Datasets* data_sets = nullptr;
 

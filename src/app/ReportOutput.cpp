@@ -9,6 +9,7 @@
 #include "report/ReportEngine.h"
 #include "report/ReportPrint.h"
 #include "store/DataUnit.h"
+#include "store/FileCheck.h"
 #include "store/FormatViews.h"
 #include "store/Guard.h"
 #include "store/Messenger.h"
@@ -87,8 +88,10 @@ report::ReportTemplate on_paper(report::ReportTemplate copy, const QPageLayout& 
 
 QByteArray file_bytes(const QString& path)
 {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    QByteArray bytes;
+    QString problem;
+    read_input_file(path, InputKind::Template, bytes, problem);
+    return bytes;
 }
 
 // What the preview window of one run shows: the template it was prepared from (replaced when

@@ -106,7 +106,8 @@ void TSettingsForm::LoadTestNCButtonClick()
     const QString chosen = OpenFileDialog(QString(), QString(), last_test_folder);
     if (chosen.isEmpty())
         return;
-    load_editor(chosen);  // also remembers the folder in last_test_folder
+    if (!load_editor(chosen))  // also remembers the folder in last_test_folder
+        return;
     TestFile->setText(chosen);
     MyEditor->SetModified(false);
     file_settings_changed = true;

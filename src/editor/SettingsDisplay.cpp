@@ -104,6 +104,7 @@ void TSettingsForm::display_format_items()
     }
     if (DefaultPicturePath->text().isEmpty())
         DefaultPicturePath->setText(user_data_path);
+    remember_shown_format();
 }
 
 void TSettingsForm::display_item_tab(ItemKind kind)
@@ -162,24 +163,26 @@ void TSettingsForm::blank_single_items()
 void TSettingsForm::reload_test_text()
 {
     const QString path = fix_path(TestFile->text(), user_data_path);
-    if (QFileInfo::exists(path)) {
-        load_editor(path);
-    } else {
+    if (!QFileInfo::exists(path) || !load_editor(path)) {
         MyEditor->load_bytes(QByteArray());
         MyEditor->InitHighLightArray();
     }
 }
 
-void TSettingsForm::load_editor(const QString& name)
+bool TSettingsForm::load_editor(const QString& name)
 {
     const QString path = fix_path(name, QString());
     QByteArray bytes;
-    if (read_whole_file(path, bytes) != 0)
-        throw DataError(QStringLiteral("Cannot read the test file ") + path);
+    QString reason;
+    if (read_whole_file(path, bytes, InputKind::TestFile, &reason) != 0) {
+        LocalMessage(QStringLiteral("Cannot read the test file"), reason, 0);
+        return false;
+    }
     MyEditor->load_bytes(bytes);
     MyEditor->InitHighLightArray();
     MyEditor->SetModified(false);
     last_test_folder = split_path(name).folder;
+    return true;
 }
 
 void TSettingsForm::save_editor(const QString& name)

@@ -113,12 +113,13 @@ public:
     void display_list_items();
     void blank_tool_items();
     void blank_single_items();
-    // The memo shows the file the TestFile edit names again (empty when it does not exist);
-    // throws DataError when it exists but cannot be read.
+    // The memo shows the file the TestFile edit names again (empty when it does not exist or
+    // is refused).
     void reload_test_text();
-    // Loads the memo from fix_path(name, "") (throws DataError when the file cannot be read),
-    // resets its highlight, clears Modified, remembers the folder in last_test_folder.
-    void load_editor(const QString& name);
+    // Loads the memo from fix_path(name, "") through the file check, resets its highlight,
+    // clears Modified, remembers the folder in last_test_folder. A file that is refused or
+    // cannot be read: the message "Cannot read the test file" naming it, false, memo untouched.
+    bool load_editor(const QString& name);
     // Writes the memo to fix_path(name, "") (throws DataError on failure), clears Modified,
     // remembers the folder.
     void save_editor(const QString& name);

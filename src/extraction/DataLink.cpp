@@ -2,6 +2,7 @@
 
 #include "app/FilePaths.h"
 #include "extraction/OdbcConnection.h"
+#include "store/FileCheck.h"
 #include "store/Messenger.h"
 #include "store/QurLexTypes.h"
 
@@ -273,6 +274,11 @@ int execute_datalink_sql(const QString& dsn_file, const datalink_query& query, c
     if (!QFileInfo(path).isFile()) {
         if (first_report(QStringLiteral("dsn:") + path))
             LocalMessage(QStringLiteral("File Not Found"), path, 0);
+        return -1;
+    }
+    // The driver reads the file itself: it gets only what passes the program's file check.
+    if (const QString problem = input_file_problem(path, InputKind::DsnFile); !problem.isEmpty()) {
+        LocalMessage(QStringLiteral("Cannot Read DSN File"), problem, 0);
         return -1;
     }
     DatalinkResult result;

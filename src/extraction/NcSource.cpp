@@ -1,5 +1,6 @@
 #include "extraction/NcSource.h"
 
+#include "store/FileCheck.h"
 #include "store/Messenger.h"
 #include "store/QurLexTypes.h"
 
@@ -9,7 +10,6 @@
 #include <cstring>
 #include <limits>
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -68,79 +68,14 @@ QByteArrayView NcText::next_line()
 
 // ---- Reading a file --------------------------------------------------------------------------
 
-namespace {
-
-int error_code()
+int read_whole_file(const QString& file_name, QByteArray& bytes, InputKind kind, QString* reason)
 {
-    return errno != 0 ? errno : EIO;
-}
-
-// Reads fd to its end into bytes, sized first for expected bytes. A file that turns out longer
-// (still being written, or a special file reporting size 0) grows the buffer as needed, while a
-// regular file never makes it larger than its size.
-// A large buffer in huge pages: filling it then faults once per 2 MB instead of once per 4 KB,
-// which is much of what reading a large file costs. Only advice; the kernel may not follow it.
-void ask_for_huge_pages(QByteArray& bytes)
-{
-    constexpr qsizetype huge = qsizetype(2) << 20;
-    if (bytes.size() < 4 * huge)
-        return;
-    const quintptr page = quintptr(sysconf(_SC_PAGESIZE));
-    const quintptr from = (quintptr(bytes.data()) + page - 1) & ~(page - 1);
-    const quintptr to = (quintptr(bytes.data()) + quintptr(bytes.size())) & ~(page - 1);
-    if (to > from)
-        madvise(reinterpret_cast<void*>(from), size_t(to - from), MADV_HUGEPAGE);
-}
-
-int read_all(int fd, qsizetype expected, QByteArray& bytes)
-{
-    bytes = QByteArray(expected, Qt::Uninitialized);
-    ask_for_huge_pages(bytes);
-    qsizetype used = 0;
-    char spill[65536];
-    for (;;) {
-        const bool full = used == bytes.size();
-        char* target = full ? spill : bytes.data() + used;
-        const size_t room = full ? sizeof spill : size_t(bytes.size() - used);
-        const ssize_t n = ::read(fd, target, room);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return error_code();
-        if (n == 0)
-            break;
-        if (full) {
-            bytes.append(spill, n);
-            used = bytes.size();
-        } else {
-            used += n;
-        }
-    }
-    bytes.truncate(used);
-    return 0;
-}
-
-}  // namespace
-
-int read_whole_file(const QString& file_name, QByteArray& bytes)
-{
-    bytes.clear();
-    errno = 0;
-    const int fd = ::open(QFile::encodeName(file_name).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return error_code();
-    struct stat info {};
-    int result = 0;
-    if (::fstat(fd, &info) != 0)
-        result = error_code();
-    else if (S_ISDIR(info.st_mode))
-        result = EISDIR;
-    else
-        result = read_all(fd, S_ISREG(info.st_mode) ? qsizetype(info.st_size) : 0, bytes);
-    ::close(fd);
-    if (result != 0)
-        bytes.clear();
-    return result;
+    QString error;
+    int code = 0;
+    read_input_file(file_name, kind, bytes, error, &code);
+    if (reason)
+        *reason = error;
+    return code;
 }
 
 // ---- The source ------------------------------------------------------------------------------
@@ -172,10 +107,11 @@ int assign_nc_file(const QString& file_name)
         return 0;
     }
     QByteArray bytes;
-    const int result = read_whole_file(file_name, bytes);
+    QString reason;
+    const int result = read_whole_file(file_name, bytes, InputKind::NcProgram, &reason);
     if (result != 0) {
         nc_file.clear();
-        LocalMessage(QStringLiteral("Can't Open File"), file_name, 0);
+        LocalMessage(QStringLiteral("Can't Open File"), reason, 0);
         return result;
     }
     nc_file.assign(std::move(bytes));

@@ -13,6 +13,8 @@
 #include <QByteArrayView>
 #include <QString>
 
+#include "store/FileCheck.h"
+
 namespace qurlex {
 
 // The lines of an 8-bit text held in memory once. CRs are removed in place when the text is
@@ -39,9 +41,12 @@ private:
 // Removes every CR from bytes in place (no copy when there is none).
 void drop_carriage_returns(QByteArray& bytes);
 
-// Reads a whole file into bytes with one buffer of the file's size. Returns 0, or the system's
-// error code (never 0) when it cannot be opened or read; a folder cannot be read.
-int read_whole_file(const QString& file_name, QByteArray& bytes);
+// Reads a whole file into bytes with one buffer of the file's size, through the check of
+// read_input_file for its kind (a regular file within the kind's size limit; a FIFO or a
+// device is refused, never waited on). Returns 0, or the system's error code (never 0) when it
+// is refused or cannot be read, with reason (when given) a text naming the file.
+int read_whole_file(const QString& file_name, QByteArray& bytes, InputKind kind = InputKind::NcProgram,
+                    QString* reason = nullptr);
 
 // The lines of the format window's memo, as the memo source reads them. The format window
 // implements it; tests fake it.

@@ -5,6 +5,7 @@
 #include "store/DataUnit.h"
 #include "store/FormatList.h"
 #include "store/FormatViews.h"
+#include "store/ItemClashes.h"
 #include "store/SettingsSchema.h"
 
 namespace qurlex {
@@ -59,17 +60,19 @@ void rebuild(ResultDataset& table, const TableLayout& layout)
     const Dropdown& slot_list = item_list(layout.kind);
     if (layout.links)
         layout.links->filter_format(get_current_format_name());
-    bool has_items = false;
+    QStringList item_fields;
     for (int index = 0; index < kSlotCount; ++index) {
         const QString field = get_field_from_dropdown(index, slot_list);
-        if (field.isEmpty())
+        // A second name giving the field name of an earlier item is left out
+        // (say_skipped_items names it).
+        if (field.isEmpty() || item_fields.contains(field, Qt::CaseInsensitive))
             continue;
+        item_fields << field;
         table.add_field(field, layout.item_field, layout.item_size);
-        has_items = true;
         if (layout.links)
             add_link_columns(table, *layout.links, field);
     }
-    if (has_items || layout.always_open)
+    if (!item_fields.isEmpty() || layout.always_open)
         table.create_dataset();
 }
 
@@ -81,6 +84,7 @@ void reset_all_tables()
     change_single_items_fieldnames();
     change_tool_table_fieldnames();
     change_list_items_fieldnames();
+    say_skipped_items();
 }
 
 void change_single_items_fieldnames()

@@ -12,6 +12,8 @@
 
 #include <vector>
 
+#include <algorithm>
+
 namespace qurlex {
 
 namespace {
@@ -92,10 +94,25 @@ public:
     {
         settings.filter_format(format);
         settings.first();
+        QList<int> taken_slots;
         for (; !settings.eof() && records_.size() < size_t(kToolItemCount); settings.next()) {
-            records_.push_back(read_search_record(settings, text_.encoding()));
+            search_record record = read_search_record(settings, text_.encoding());
+            const int slot = settings.as_int(QString(sc::kSeqOrder));
+            if (taken_slots.contains(slot) || field_taken(record.report_field))
+                continue;
+            taken_slots << slot;
+            records_.push_back(std::move(record));
             scans_.emplace_back(records_.back(), freq_);
         }
+    }
+
+    // A second row of a slot or of a field name is left out: the run uses the first one only
+    // (say_skipped_items names the others).
+    bool field_taken(const QString& field) const
+    {
+        return std::any_of(records_.begin(), records_.end(), [&](const search_record& r) {
+            return r.report_field.compare(field, Qt::CaseInsensitive) == 0;
+        });
     }
 
     void run()

@@ -1,5 +1,7 @@
 #include "report/Fr3Inherit.h"
 
+#include "store/FileCheck.h"
+
 #include "report/Fr3Reader.h"
 
 #include <QDir>
@@ -82,13 +84,15 @@ void merge_children(Fr3Element& target, const Fr3Element& changes) {
     for (const auto& c : changes.children) merge_child(target, c);
 }
 
+// Through the file check: a parent named by a template from outside may be /dev/zero or a FIFO.
 bool load_parent(const QString& path, Fr3Element& parent, QString& error) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        error = QStringLiteral("The parent template %1 of this inherited template cannot be opened.").arg(path);
+    QByteArray bytes;
+    QString problem;
+    if (!read_input_file(path, InputKind::ParentTemplate, bytes, problem)) {
+        error = QStringLiteral("The parent template of this inherited template cannot be opened. ") + problem;
         return false;
     }
-    return parse_fr3_tree(decode_fr3_text(file.readAll()), parent, error);
+    return parse_fr3_tree(decode_fr3_text(bytes), parent, error);
 }
 
 bool merge_level(Fr3Element& root, const QString& base_dir, QStringList& chain, QString& error) {

@@ -1,5 +1,7 @@
 #include "report/Fr3Reader.h"
 
+#include "store/FileCheck.h"
+
 #include "report/Fr3Inherit.h"
 #include "report/Fr3Properties.h"
 
@@ -286,13 +288,14 @@ Fr3ReadResult read_fr3_bytes(const QByteArray& bytes, const QString& base_dir) {
 }
 
 Fr3ReadResult read_fr3_file(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    QByteArray bytes;
+    QString problem;
+    if (!read_input_file(path, InputKind::Template, bytes, problem)) {
         Fr3ReadResult result;
-        result.error = QStringLiteral("The report template %1 cannot be opened: %2.").arg(path, file.errorString());
+        result.error = QStringLiteral("The report template cannot be opened. ") + problem;
         return result;
     }
-    Fr3ReadResult result = read_fr3_bytes(file.readAll(), QFileInfo(path).absolutePath());
+    Fr3ReadResult result = read_fr3_bytes(bytes, QFileInfo(path).absolutePath());
     if (!result.ok) result.error = QStringLiteral("%1\nFile: %2").arg(result.error, path);
     return result;
 }

@@ -1,27 +1,78 @@
 #include "report/ReportPicture.h"
 
+#include "store/FileCheck.h"
+
+#include <algorithm>
+#include <climits>
+
 #include <QDir>
 #include <QFileInfo>
 
 namespace qurlex::report {
+
+namespace {
+
+quint32 little_endian_32(const char* p) {
+    const auto* u = reinterpret_cast<const uchar*>(p);
+    return quint32(u[0]) | quint32(u[1]) << 8 | quint32(u[2]) << 16 | quint32(u[3]) << 24;
+}
+
+// True when a BMP file header can stand at `at`: its size fits in what is left, its reserved
+// words are 0, its pixels start after a known kind of information header. "BM" occurs by chance
+// in any large stream; this costs a few byte reads, where a trial decode costs the whole rest.
+bool plausible_bitmap(const QByteArray& data, qsizetype at) {
+    constexpr qsizetype header = 14;
+    if (data.size() - at < header + 4) return false;
+    const char* p = data.constData() + at;
+    const quint32 file_size = little_endian_32(p + 2);
+    const quint32 pixels = little_endian_32(p + 10);
+    const quint32 info_size = little_endian_32(p + 14);
+    static constexpr quint32 info_sizes[] = {12, 16, 40, 52, 56, 64, 108, 124};
+    return little_endian_32(p + 6) == 0 && file_size >= header + 12 && qsizetype(file_size) <= data.size() - at
+           && pixels >= header + info_size && pixels <= file_size
+           && std::find(std::begin(info_sizes), std::end(info_sizes), info_size) != std::end(info_sizes);
+}
+
+QImage decode_at(const QByteArray& data, qsizetype at, qsizetype length, const char* format = nullptr) {
+    QImage image;
+    image.loadFromData(reinterpret_cast<const uchar*>(data.constData() + at), int(std::min<qsizetype>(length, INT_MAX)),
+                       format);
+    return image;
+}
+
+}  // namespace
+
+// The first plausible bitmap at or after `from`, or -1. Each byte is looked at a bounded number
+// of times, so finding every candidate of a stream is linear in its size.
+static qsizetype next_bitmap(const QByteArray& data, qsizetype from) {
+    qsizetype at = data.indexOf("BM", from);
+    while (at >= 0 && !plausible_bitmap(data, at)) at = data.indexOf("BM", at + 1);
+    return at;
+}
 
 QImage decode_embedded_picture(const QString& hex) {
     if (hex.isEmpty()) return {};
     const QByteArray data = QByteArray::fromHex(hex.toLatin1());
     // The stream names the graphic class before the file itself; find the file by its signature.
     static const QList<QByteArray> signatures{QByteArray("\x89PNG\r\n\x1a\n"), QByteArray("\xFF\xD8\xFF"),
-                                              QByteArray("GIF8"), QByteArray("BM")};
-    qsizetype best = -1;
+                                              QByteArray("GIF8")};
+    qsizetype other = -1;
     for (const auto& s : signatures) {
         const qsizetype at = data.indexOf(s);
-        if (at >= 0 && (best < 0 || at < best)) best = at;
+        if (at >= 0 && (other < 0 || at < other)) other = at;
     }
-    QImage image;
-    while (best >= 0) {
-        if (image.loadFromData(reinterpret_cast<const uchar*>(data.constData() + best), int(data.size() - best)))
-            return image;
-        const qsizetype next = data.indexOf("BM", best + 1);  // "BM" may also occur by chance
-        best = next;
+    // Candidates in stream order; a damaged one gives way to the next. Trial decodes are few.
+    qsizetype bitmap = next_bitmap(data, 0);
+    for (int tries = 0; tries < 16 && (bitmap >= 0 || other >= 0); ++tries) {
+        if (bitmap >= 0 && (other < 0 || bitmap < other)) {
+            const QImage image = decode_at(data, bitmap, little_endian_32(data.constData() + bitmap + 2), "BMP");
+            if (!image.isNull()) return image;
+            bitmap = next_bitmap(data, bitmap + 1);
+        } else {
+            const QImage image = decode_at(data, other, data.size() - other);
+            if (!image.isNull()) return image;
+            other = -1;
+        }
     }
     return {};
 }
@@ -37,8 +88,14 @@ QImage PictureCache::load(const QString& raw_path, const QString& base_dir) {
     QStringList candidates;
     if (QFileInfo(path).isRelative() && !base_dir.isEmpty()) candidates.append(QDir(base_dir).filePath(path));
     candidates.append(path);
-    for (const auto& c : candidates)
-        if (QFileInfo(c).isFile() && image.load(c)) break;
+    // Through the file check: a name from a template or a data value may be a FIFO or a device.
+    for (const auto& c : candidates) {
+        QByteArray bytes;
+        QString problem;
+        if (QFileInfo::exists(c) && read_input_file(c, InputKind::Picture, bytes, problem)
+            && image.loadFromData(bytes))
+            break;
+    }
     images_.insert(key, image);
     return image;
 }

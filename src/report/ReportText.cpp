@@ -3,10 +3,14 @@
 #include "report/ReportStyle.h"
 
 #include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QImage>
 #include <QPainter>
 #include <QRegularExpression>
+#include <QTextBoundaryFinder>
 #include <QTextOption>
+#include <algorithm>
+#include <vector>
 
 namespace qurlex::report {
 
@@ -117,12 +121,139 @@ bool starts_cleanly(QChar c) {
     }
 }
 
+// Whether a letter is set by its own advance, whatever stands beside it, and is no blank: no
+// surrogate half, no combining mark, a script whose letters the shaper does not join.
+bool sets_alone(QChar c) {
+    if (c.unicode() < 0x80) return c.unicode() > 0x20 && c.unicode() < 0x7f;  // no blank, no control
+    if (c.isSpace() || c.isSurrogate() || c.isMark()) return false;
+    switch (c.script()) {
+    case QChar::Script_Common:
+    case QChar::Script_Latin:
+    case QChar::Script_Greek:
+    case QChar::Script_Cyrillic: return true;
+    default: return false;
+    }
+}
+
+// The width of `text` as the layout sets it on one line, and the number of glyphs it takes.
+std::pair<double, int> measure(const QString& text, const QFont& font) {
+    QTextLayout layout(text, font, reference_device());
+    layout.setTextOption(text_option(Qt::AlignLeft));
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setLineWidth(1e9);
+    layout.endLayout();
+    int glyphs = 0;
+    for (const QGlyphRun& run : layout.glyphRuns()) glyphs += int(run.glyphIndexes().size());
+    return {line.naturalTextWidth(), glyphs};
+}
+
+// Whether the line breaking may break between the two letters of `two`. A text without blanks
+// in which no pair of neighbours may break offers no break: the layout then breaks it anywhere,
+// as many letters on a line as fit.
+bool break_between(const QString& two) {
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Line, two);
+    finder.setPosition(1);
+    return finder.isAtBoundary() && (finder.boundaryReasons() & QTextBoundaryFinder::BreakOpportunity);
+}
+
+// What each letter of an unbreakable paragraph adds to a line, as the shaper sets it: its own
+// advance and the kerning with the letter after it, both measured once per letter and per pair
+// that occurs. Not usable (ok false) when the paragraph has too many different letters or pairs
+// to measure, or a pair the shaper joins into one glyph (a ligature), where only shaping tells.
+struct LetterAdvances {
+    bool ok = false;
+    std::vector<qint16> index = std::vector<qint16>(0x10000, -1);  // UTF-16 unit -> letter number
+    int letters = 0;
+    std::vector<double> width;    // per letter
+    std::vector<double> kerning;  // per pair (first * letters + second)
+
+    // What the letter at i adds to its line.
+    double at(const QString& text, qsizetype i) const {
+        const int a = index[text[i].unicode()];
+        return width[a] + (i + 1 < text.size() ? kerning[size_t(a) * letters + index[text[i + 1].unicode()]] : 0);
+    }
+};
+
+LetterAdvances letter_advances(const QString& paragraph, const QFont& font) {
+    constexpr int max_letters = 96;
+    constexpr int max_pairs = 1024;
+    LetterAdvances out;
+    QString letters;
+    for (const QChar c : paragraph) {
+        if (out.index[c.unicode()] >= 0) continue;
+        if (letters.size() == max_letters) return out;
+        out.index[c.unicode()] = qint16(letters.size());
+        letters.append(c);
+    }
+    const int n = out.letters = int(letters.size());
+    out.width.resize(n);
+    out.kerning.assign(size_t(n) * n, 0);
+    for (int i = 0; i < n; ++i) out.width[i] = measure(QString(letters[i]), font).first;
+    std::vector<bool> measured(size_t(n) * n, false);
+    int pairs = 0;
+    for (qsizetype i = 0; i + 1 < paragraph.size(); ++i) {
+        const int a = out.index[paragraph[i].unicode()], b = out.index[paragraph[i + 1].unicode()];
+        const size_t pair = size_t(a) * n + b;
+        if (measured[pair]) continue;
+        if (++pairs > max_pairs) return out;
+        const QString two = QString(letters[a]) + letters[b];
+        if (break_between(two)) return out;
+        const auto [both, glyphs] = measure(two, font);
+        if (glyphs != 2) return out;
+        out.kerning[pair] = both - out.width[a] - out.width[b];
+        measured[pair] = true;
+    }
+    out.ok = true;
+    return out;
+}
+
+// Whether the layout, shaping the start of the paragraph, breaks it where the running sums did:
+// letters that shape together beyond pairs (a three-letter ligature) show up here.
+bool agrees_with_shaping(const QString& paragraph, const QFont& font, double width, const QList<BrokenLine>& lines) {
+    constexpr int sample = 4096;
+    const QList<BrokenLine> shaped = break_lines(paragraph.left(sample), 0, {}, font, width, true);
+    for (qsizetype i = 0; i + 1 < shaped.size() && i < lines.size(); ++i) {
+        if (shaped[i + 1].start + shaped[i + 1].length + kLookahead > sample) break;  // may end elsewhere
+        if (shaped[i].start != lines[i].start || shaped[i].length != lines[i].length) return false;
+    }
+    return true;
+}
+
+// The lines of a paragraph without a break and without formats, filled letter by letter from
+// the letters' advances (letter_advances): a running sum, so a word of 64 MB is laid out in
+// about a second where shaping it slice by slice takes twenty. False when the paragraph does not
+// qualify.
+bool fill_unbreakable(const QString& paragraph, const QList<QTextLayout::FormatRange>& formats, const QFont& font,
+                      double width, QList<BrokenLine>& lines) {
+    if (!formats.isEmpty() || !std::all_of(paragraph.begin(), paragraph.end(), sets_alone)) return false;
+    const LetterAdvances advances = letter_advances(paragraph, font);
+    if (!advances.ok) return false;
+    lines.clear();
+    const double room = std::max(1.0, width);
+    BrokenLine line;
+    for (int i = 0; i < int(paragraph.size()); ++i) {
+        const double a = advances.at(paragraph, i);
+        if (line.length > 0 && line.width + a > room) {
+            lines.append(line);
+            line = {i, 0, 0};
+        }
+        ++line.length;
+        line.width += a;
+    }
+    lines.append(line);
+    if (agrees_with_shaping(paragraph, font, width, lines)) return true;
+    lines.clear();
+    return false;
+}
+
 QList<BrokenLine> break_paragraph(const QString& paragraph, const QList<QTextLayout::FormatRange>& formats,
                                   const QFont& font, double width, bool word_wrap) {
     const int size = int(paragraph.size());
     if (!word_wrap || !has_longer_word(paragraph, kLongWord))
         return break_lines(paragraph, 0, formats, font, width, word_wrap);
     QList<BrokenLine> kept;
+    if (fill_unbreakable(paragraph, formats, font, width, kept)) return kept;
     int start = 0;
     bool again = false;  // the slice starts with the last kept line
     qsizetype planned = kMinSlice;

@@ -26,8 +26,12 @@ struct MemoText {
     double line_spacing = 0;  // the spacing part of line_height (none after the last line)
     double widest_line = 0;   // width of the longest line (for AutoWidth)
     double height() const { return lines.isEmpty() ? 0 : lines.size() * line_height - line_spacing; }
-    // How many lines fit into `space`.
-    int lines_in(double space) const { return line_height > 0 ? int((space + line_spacing) / line_height + 1e-6) : 0; }
+    // How many lines fit into `space`: none for no room (or a nonsense size from a template), at
+    // most what an int holds.
+    int lines_in(double space) const {
+        const double n = line_height > 0 ? (space + line_spacing) / line_height + 1e-6 : 0;
+        return n > 0 ? int(std::min(n, 2147483647.0)) : 0;
+    }
 };
 
 // Text with simple HTML tags (<b> <i> <u> <s> <font color=...> <br>) as plain text plus format ranges.

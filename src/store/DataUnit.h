@@ -24,6 +24,9 @@ public:
     void open_settings_tables();
 
     QSqlDatabase SettingsConnection() const;
+    // Unique to this module among all made in the process: what a cached state of the database
+    // belongs to.
+    const QString& connection_name() const { return connection_name_; }
     const QString& database_file() const { return database_file_; }
 
     TTable FormatSettingsTable;

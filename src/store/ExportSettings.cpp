@@ -3,6 +3,7 @@
 #include "store/DataUnit.h"
 #include "store/FormatList.h"
 #include "store/Guard.h"
+#include "store/ImportCheck.h"
 #include "store/IniKeys.h"
 #include "store/Messenger.h"
 #include "store/SettingsSchema.h"
@@ -156,17 +157,21 @@ void import_config(const TIniFile& doc, TTable& table, const QString& name)
     table.post();
 }
 
-void import_items(const TIniFile& doc, TTable& table, const KindFile& kind, const QString& name)
+// Writes the entries the plan keeps, each in its planned slot, with the field name its name
+// gives (a file may leave ReportField out).
+void import_items(const TIniFile& doc, TTable& table, const KindFile& kind, const QString& name,
+                  const ImportPlan& plan)
 {
     delete_all_rows(table, name);
-    const int count = std::clamp(doc.ReadInteger(kind.count_section, ini::kCount, 0), 0, kSlotCount);
-    for (int number = 1; number <= count; ++number) {
-        const QString section = entry_section(kind.kind, number);
+    for (const PlannedItem& item : plan.of(kind.kind)) {
+        const QString section = entry_section(kind.kind, item.entry);
         table.append();
         table.set_string(schema::kFormatName, name);
         for (const ItemKey& key : kItemKeys)
             if (carries(key, kind.kind))
                 read_value(doc, section, key.key, key.form, table, key.column);
+        table.set_string(schema::kReportField, make_field(doc.ReadString(section, ini::kDescription, QString())));
+        table.set_int(schema::kSeqOrder, item.slot);
         table.post();
     }
 }
@@ -204,7 +209,7 @@ bool export_settings(const QString& file_name)
 
 std::optional<TIniFile> open_exchange_file(const QString& file_name)
 {
-    TIniFile doc(file_name);
+    TIniFile doc(file_name, InputKind::ExchangeFile);
     if (!doc.file_found() || !doc.load_error().isEmpty()) {
         const QString reason = doc.file_found() ? doc.load_error() : QStringLiteral("the file does not exist");
         LocalMessage(QStringLiteral("Cannot read settings file"), file_name + QStringLiteral("\r\n") + reason, 0);
@@ -222,12 +227,18 @@ bool import_settings_from(const TIniFile& document)
     const QString name = required_format_name();
     if (name.isEmpty())
         return false;
+    // Every entry is checked before anything is written: what the import keeps, the format
+    // window shows and keeps as well.
+    const ImportPlan plan = plan_import(document);
     TDataModule1& module = settings_data();
     TDataModule1::Transaction transaction(module);
     import_config(document, module.FormatSettingsTable, name);
     for (const KindFile& kind : kKinds)
-        import_items(document, module.*kind.table, kind, name);
+        import_items(document, module.*kind.table, kind, name, plan);
     transaction.commit();
+    if (!plan.notes.isEmpty())
+        LocalMessage(QStringLiteral("Some items were not imported as they stood"), plan.notes.join(QStringLiteral("\r\n")),
+                     0);
     return true;
 }
 

@@ -43,8 +43,10 @@ std::optional<TIniFile> open_exchange_file(const QString& file_name);
 
 // Replaces every setting of the current format with the document's content, in one
 // transaction: the format's main row and all its item rows are deleted, then a main row and
-// min(Count, 16) rows per kind (none for a Count below 1 or not a number) are added under the
-// current format's name, taking ReportField and SeqOrder as stored. A failure part-way leaves
+// the rows plan_import keeps of the first min(Count, 16) entries per kind (none for a Count
+// below 1 or not a number) are added under the current format's name, each in its planned
+// slot with the field name its name gives. When entries were refused or moved, one message
+// (kind 0) lists them, after the import is stored. A failure part-way leaves
 // the format as it was. Afterwards FormatSettingsTable is filtered to the current format and
 // on its new row, the item tables filtered to the current format. Without a current format
 // shows "Need Format Name" (kind 0) and returns false. Throws DataError on a database error.

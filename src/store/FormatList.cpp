@@ -104,13 +104,22 @@ public:
     // Orphans are item rows whose format is not in the database (names compared ignoring the
     // case of a to z). The format list of this program is not asked: another program sharing
     // the data folder may have added a format it does not list yet, and its items must live.
+    // Writes only when there are orphans, so a read-only database shows its formats.
     void delete_orphans()
     {
-        QSqlQuery query(db_);
         const QString format = quoted(schema::kFormatName);
-        query.prepare(QStringLiteral("DELETE FROM %1 WHERE %2 IS NULL OR upper(%2) NOT IN "
-                                     "(SELECT upper(%2) FROM %3 WHERE %2 IS NOT NULL)")
-                          .arg(quoted(table_), format, quoted(schema::kFormatSettings)));
+        const QString orphan = QStringLiteral("FROM %1 WHERE %2 IS NULL OR upper(%2) NOT IN "
+                                              "(SELECT upper(%2) FROM %3 WHERE %2 IS NOT NULL)")
+                                   .arg(quoted(table_), format, quoted(schema::kFormatSettings));
+        QSqlQuery query(db_);
+        query.setForwardOnly(true);
+        query.prepare(QStringLiteral("SELECT 1 ") + orphan + QStringLiteral(" LIMIT 1"));
+        if (!query.exec())
+            throw_sql(query, QStringLiteral("Cannot read table ") + table_);
+        if (!query.next())
+            return;
+        query.finish();
+        query.prepare(QStringLiteral("DELETE ") + orphan);
         run(query);
     }
     void commit()
@@ -135,10 +144,12 @@ private:
 
 // First pass of fill_dropdown over the current format's rows, in slot order: a name taken by an
 // earlier row (case ignored), a ReportField that is not make_field of the name, or a slot
-// outside 1..16 deletes the row; every other row shows in its slot.
+// outside 1..16 deletes the row; every other row shows in its slot. A slot holding two rows
+// shows its first one, which is the one a run uses; the second is kept.
 void clean_current_format_rows(const std::vector<ItemRow>& rows, CleanUp& clean_up, Dropdown& dropdown)
 {
     QStringList taken;
+    QList<int> shown;
     for (const ItemRow& row : rows) {
         if (taken.contains(row.description, Qt::CaseInsensitive) || row.report_field != make_field(row.description)) {
             clean_up.delete_row(row.id);
@@ -149,6 +160,9 @@ void clean_current_format_rows(const std::vector<ItemRow>& rows, CleanUp& clean_
             clean_up.delete_row(row.id);
             continue;
         }
+        if (shown.contains(row.slot))
+            continue;
+        shown << row.slot;
         dropdown.set_item(row.slot - 1, slot_text(row.slot, row.description));
     }
 }

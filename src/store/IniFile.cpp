@@ -1,5 +1,6 @@
 #include "store/IniFile.h"
 
+#include "store/FileCheck.h"
 #include "store/Guard.h"
 
 #include <QFile>
@@ -114,16 +115,17 @@ QString first_line_break(const QString& text)
 
 }  // namespace
 
-TIniFile::TIniFile(QString file_name)
+TIniFile::TIniFile(QString file_name, InputKind kind)
     : file_name_(std::move(file_name)), exceptions_at_start_(std::uncaught_exceptions())
 {
     sections_.emplace_back();
-    read_file();
+    read_file(kind);
 }
 
 TIniFile::~TIniFile()
 {
-    if (!modified_ || std::uncaught_exceptions() > exceptions_at_start_)
+    // A document without a file name lives in memory only.
+    if (!modified_ || file_name_.isEmpty() || std::uncaught_exceptions() > exceptions_at_start_)
         return;
     try {
         UpdateFile();
@@ -159,34 +161,14 @@ TIniFile& TIniFile::operator=(TIniFile&& other) noexcept
     return *this;
 }
 
-void TIniFile::read_file()
+void TIniFile::read_file(InputKind kind)
 {
-    const QFileInfo info(file_name_);
-    if (!info.exists())
+    if (!QFileInfo::exists(file_name_))
         return;
     file_found_ = true;
-    if (!info.isFile()) {
-        load_error_ = QStringLiteral("not a file");
+    QByteArray bytes;
+    if (!read_input_file(file_name_, kind, bytes, load_error_))
         return;
-    }
-    if (info.size() > kMaxFileSize) {
-        load_error_ = QStringLiteral("the file is too large for a settings file");
-        return;
-    }
-    QFile file(file_name_);
-    if (!file.open(QIODevice::ReadOnly)) {
-        load_error_ = file.errorString();
-        return;
-    }
-    const QByteArray bytes = file.read(kMaxFileSize + 1);
-    if (file.error() != QFileDevice::NoError) {
-        load_error_ = file.errorString();
-        return;
-    }
-    if (bytes.size() > kMaxFileSize) {
-        load_error_ = QStringLiteral("the file is too large for a settings file");
-        return;
-    }
     parse(decode(bytes));
 }
 
@@ -409,6 +391,8 @@ QByteArray TIniFile::to_bytes() const
 
 void TIniFile::UpdateFile()
 {
+    if (file_name_.isEmpty())
+        throw DataError(QStringLiteral("Cannot write a settings document that names no file"));
     QSaveFile file(file_name_);
     if (!file.open(QIODevice::WriteOnly))
         throw DataError(QStringLiteral("Cannot write the file %1: %2").arg(file_name_, file.errorString()));

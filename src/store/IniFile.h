@@ -20,6 +20,8 @@
 // full disk never leaves half a file. Output is UTF-8 without a byte order mark, with the line
 // breaks of the file that was read (LF for a new file).
 
+#include "store/FileCheck.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QString>
@@ -30,14 +32,14 @@ namespace qurlex {
 
 class TIniFile {
 public:
-    // Files larger than this are not settings files: they read as empty, with a load error.
-    static constexpr qint64 kMaxFileSize = 16 * 1024 * 1024;
-
-    // Reads the file. A missing file reads as an empty document (file_found() false); a file
-    // that exists but cannot be read also reads as empty, and load_error() says why.
-    explicit TIniFile(QString file_name);
+    // Reads the file through the check of read_input_file for its kind (a regular file within
+    // the kind's size limit). A missing file reads as an empty document (file_found() false); a
+    // file that exists but is refused or cannot be read also reads as empty, and load_error()
+    // says why, naming the file.
+    explicit TIniFile(QString file_name, InputKind kind = InputKind::SettingsFile);
     // Writes the document when it was changed since it was last written, unless an exception
-    // is passing through (a half-made document is never written). Errors are swallowed here;
+    // is passing through (a half-made document is never written) or it names no file (a
+    // document made from bytes lives in memory only). Errors are swallowed here;
     // call UpdateFile() first to hear about them.
     ~TIniFile();
     TIniFile(TIniFile&& other) noexcept;
@@ -98,7 +100,7 @@ private:
         QHash<QString, int> keys;  // folded key -> index in lines of its first occurrence
     };
 
-    void read_file();
+    void read_file(InputKind kind);
     void parse(const QString& text);
     void add_line(const QString& raw, int& current);
     int find_section(const QString& name) const;

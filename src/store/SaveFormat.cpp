@@ -7,6 +7,9 @@
 #include "store/QurLexTypes.h"
 #include "store/SettingsSchema.h"
 #include "store/TTable.h"
+#include "app/FilePaths.h"
+
+#include <type_traits>
 
 namespace qurlex {
 
@@ -55,6 +58,25 @@ void write_item_columns(TTable& t, ItemKind kind, const ItemControls& c, const Q
     }
 }
 
+// The main row the table stands on (or is editing).
+FormatRow current_format_row(const TTable& t)
+{
+    FormatRow row;
+    FormatConfigControls& c = row.config;
+    c.tool_start = t.as_string(col(sc::kStartofTool));
+    c.tool_end = t.as_string(col(sc::kEndofTool));
+    c.start_tool_contains = t.as_string(col(sc::kStartContains));
+    c.start_tool_not_contain = t.as_string(col(sc::kStartNotContain));
+    c.end_tool_contains = t.as_string(col(sc::kEndContains));
+    c.end_tool_not_contain = t.as_string(col(sc::kEndNotContain));
+    c.skip_after_m30 = t.as_bool(col(sc::kSkipAfterM30));
+    c.lines_containing = t.as_string(col(sc::kSkipLines));
+    c.default_picture_path = t.as_string(col(sc::kDefaultPicturePath));
+    row.test_file = t.as_string(col(sc::kTestFile));
+    row.report_file = t.as_string(col(sc::kReportFile));
+    return row;
+}
+
 ItemControls read_item_columns(const TTable& t, ItemKind kind)
 {
     ItemControls c;
@@ -101,6 +123,127 @@ bool check_format_name(const QString& name)
     return false;
 }
 
+namespace {
+
+// The main row as this window last showed or wrote it: later saves write only the values that
+// differ from it, so a value another program saved in the meantime is overwritten only when
+// this window's user changed that very value. Names are kept in their stored form.
+struct ShownFormat {
+    QString connection;  // the database connection and the window it was shown from
+    const FormatWindowView* view = nullptr;
+    QString format;
+    FormatRow row;
+
+    bool holds(const QString& name) const
+    {
+        return DataModule1 && connection == DataModule1->connection_name() && view == format_view && format == name;
+    }
+};
+std::optional<ShownFormat> shown_format;
+
+FormatRow window_row()
+{
+    FormatWindowView& w = window();
+    return {w.config_controls(), stored_file_name(w.test_file()), stored_file_name(w.report_file())};
+}
+
+// What the saves compare the window with: the row as shown, or, when this window has not shown
+// the format, the stored row itself.
+FormatRow baseline(const QString& format, const TTable& table)
+{
+    if (shown_format && shown_format->holds(format))
+        return shown_format->row;
+    return current_format_row(table);
+}
+
+// Sets the column in the edit buffer when the window's value differs from the baseline's.
+template <typename T>
+bool set_if_changed(TTable& table, QLatin1StringView column, const T& now, const T& before)
+{
+    if (now == before)
+        return false;
+    if constexpr (std::is_same_v<T, bool>)
+        table.set_bool(col(column), now);
+    else
+        table.set_string(col(column), now);
+    return true;
+}
+
+bool set_config_changes(TTable& t, const FormatConfigControls& now, const FormatConfigControls& before)
+{
+    bool any = false;
+    any |= set_if_changed(t, sc::kStartofTool, now.tool_start, before.tool_start);
+    any |= set_if_changed(t, sc::kEndofTool, now.tool_end, before.tool_end);
+    any |= set_if_changed(t, sc::kStartContains, now.start_tool_contains, before.start_tool_contains);
+    any |= set_if_changed(t, sc::kStartNotContain, now.start_tool_not_contain, before.start_tool_not_contain);
+    any |= set_if_changed(t, sc::kEndContains, now.end_tool_contains, before.end_tool_contains);
+    any |= set_if_changed(t, sc::kEndNotContain, now.end_tool_not_contain, before.end_tool_not_contain);
+    any |= set_if_changed(t, sc::kSkipAfterM30, now.skip_after_m30, before.skip_after_m30);
+    any |= set_if_changed(t, sc::kSkipLines, now.lines_containing, before.lines_containing);
+    any |= set_if_changed(t, sc::kDefaultPicturePath, now.default_picture_path, before.default_picture_path);
+    return any;
+}
+
+bool set_file_name_changes(TTable& t, const FormatRow& now, const FormatRow& before)
+{
+    const bool test = set_if_changed(t, sc::kTestFile, now.test_file, before.test_file);
+    const bool report = set_if_changed(t, sc::kReportFile, now.report_file, before.report_file);
+    return test || report;
+}
+
+// Writes the changed values of the current row; the transaction starts only when there is
+// something to write, so a run on a read-only database that changed nothing writes nothing.
+void post_changes(TTable& table, const QString& format, const FormatRow& now, bool config, bool files)
+{
+    const FormatRow before = baseline(format, table);
+    table.edit();
+    bool any = false;
+    if (config)
+        any |= set_config_changes(table, now.config, before.config);
+    if (files)
+        any |= set_file_name_changes(table, now, before);
+    if (!any) {
+        table.cancel();
+        return;
+    }
+    TDataModule1::Transaction transaction(settings_data());
+    table.post();
+    transaction.commit();
+    FormatRow written = before;
+    if (config)
+        written.config = now.config;
+    if (files) {
+        written.test_file = now.test_file;
+        written.report_file = now.report_file;
+    }
+    shown_format = ShownFormat{settings_data().connection_name(), format_view, format, written};
+}
+
+}  // namespace
+
+QString stored_file_name(const QString& name)
+{
+    if (name.isEmpty() || user_data_path.isEmpty())
+        return name;
+    const PathParts parts = split_path(name);
+    return parts.folder == user_data_path && !parts.name.isEmpty() ? parts.name : name;
+}
+
+void remember_shown_format()
+{
+    const QString format = get_current_format_name();
+    if (format.isEmpty() || !format_view || !DataModule1) {
+        shown_format.reset();
+        return;
+    }
+    shown_format = ShownFormat{settings_data().connection_name(), format_view, format, window_row()};
+}
+
+void forget_shown_format()
+{
+    shown_format.reset();
+}
+
 void save_test_file_settings()
 {
     const QString format = get_current_format_name();
@@ -113,10 +256,7 @@ void save_test_file_settings()
         return;
     }
     table.first();
-    table.edit();
-    table.set_string(col(sc::kTestFile), window().test_file());
-    table.set_string(col(sc::kReportFile), window().report_file());
-    table.post();
+    post_changes(table, format, window_row(), false, true);
     file_settings_changed = false;
 }
 
@@ -129,23 +269,10 @@ void save_format_settings()
     table.filter_format(format);
     if (table.record_count() == 0)
         return;
-    const FormatConfigControls c = window().config_controls();
-    // Both updates of one save cost one commit.
-    TDataModule1::Transaction transaction(settings_data());
+    // The Config values and the two file names in one update.
     table.first();
-    table.edit();
-    table.set_string(col(sc::kStartofTool), c.tool_start);
-    table.set_string(col(sc::kEndofTool), c.tool_end);
-    table.set_string(col(sc::kStartContains), c.start_tool_contains);
-    table.set_string(col(sc::kStartNotContain), c.start_tool_not_contain);
-    table.set_string(col(sc::kEndContains), c.end_tool_contains);
-    table.set_string(col(sc::kEndNotContain), c.end_tool_not_contain);
-    table.set_bool(col(sc::kSkipAfterM30), c.skip_after_m30);
-    table.set_string(col(sc::kSkipLines), c.lines_containing);
-    table.set_string(col(sc::kDefaultPicturePath), c.default_picture_path);
-    table.post();
-    save_test_file_settings();
-    transaction.commit();
+    post_changes(table, format, window_row(), true, true);
+    file_settings_changed = false;
 }
 
 TTable& item_table(ItemKind kind)
@@ -242,20 +369,7 @@ std::optional<FormatRow> read_format_row(const QString& format_name)
     if (t.record_count() == 0)
         return std::nullopt;
     t.first();
-    FormatRow row;
-    FormatConfigControls& c = row.config;
-    c.tool_start = t.as_string(col(sc::kStartofTool));
-    c.tool_end = t.as_string(col(sc::kEndofTool));
-    c.start_tool_contains = t.as_string(col(sc::kStartContains));
-    c.start_tool_not_contain = t.as_string(col(sc::kStartNotContain));
-    c.end_tool_contains = t.as_string(col(sc::kEndContains));
-    c.end_tool_not_contain = t.as_string(col(sc::kEndNotContain));
-    c.skip_after_m30 = t.as_bool(col(sc::kSkipAfterM30));
-    c.lines_containing = t.as_string(col(sc::kSkipLines));
-    c.default_picture_path = t.as_string(col(sc::kDefaultPicturePath));
-    row.test_file = t.as_string(col(sc::kTestFile));
-    row.report_file = t.as_string(col(sc::kReportFile));
-    return row;
+    return current_format_row(t);
 }
 
 std::optional<ItemControls> read_item_row(ItemKind kind, const QString& format_name,

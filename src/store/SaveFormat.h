@@ -21,16 +21,31 @@ class TTable;
 // False, after the message "Format Name Not Found" (kind 0), when the name is empty.
 bool check_format_name(const QString& name);
 
-// Writes the Config tab into the current format's FormatSettings row, then the two file names
-// (save_test_file_settings). No current format: the message of check_format_name; no row:
-// nothing is written and nothing shown. Leaves FormatSettingsTable filtered to the format and
-// standing on its row. format_config_changed is not touched.
+// Writes the Config tab and the two file names into the current format's FormatSettings row,
+// and clears file_settings_changed. Only values that differ from what the window showed (see
+// remember_shown_format) are written, and nothing at all when none does: another program may
+// have saved the others meanwhile, and a run on a read-only database that changed nothing must
+// not fail. No current format: the message of check_format_name; no row: nothing is written
+// and nothing shown. Leaves FormatSettingsTable filtered to the format and standing on its
+// row. format_config_changed is not touched.
 void save_format_settings();
 
-// Writes TestFile and ReportFile into the current format's row and clears
-// file_settings_changed. No current format: nothing, silently. No row: "No Format Found"
-// (kind 0) and the flag stays set. Leaves FormatSettingsTable filtered to the format.
+// Writes TestFile and ReportFile (those that differ from what was shown) into the current
+// format's row and clears file_settings_changed. No current format: nothing, silently. No
+// row: "No Format Found" (kind 0) and the flag stays set. Leaves FormatSettingsTable filtered
+// to the format.
 void save_test_file_settings();
+
+// Takes the window's Config tab and file names, right after the current format was shown in
+// them, as what later saves compare with. Without it (or for another format) the saves compare
+// with the stored row.
+void remember_shown_format();
+void forget_shown_format();
+
+// A file name as it is stored: a file directly in the data folder by its bare name, so the
+// format keeps working when the data folder moves; any other name as it is. Runs resolve bare
+// names against the data folder when they use them.
+QString stored_file_name(const QString& name);
 
 // Saving one item slot (1-based). The slot text of the typed name goes into the kind's dropdown,
 // then the slot's rows of the current format are replaced by one row made from the tab's

@@ -315,6 +315,7 @@ void TTable::append()
     require_open();
     buffer_ = Row();
     buffer_.values.resize(columns_.size());
+    set_columns_.assign(size_t(columns_.size()), true);
     state_ = State::Insert;
 }
 
@@ -326,6 +327,7 @@ void TTable::edit()
     if (eof())
         throw DataError(QStringLiteral("%1: no current row to edit").arg(table_));
     buffer_ = rows_[pos_];
+    set_columns_.assign(size_t(columns_.size()), false);
     state_ = State::Edit;
 }
 
@@ -337,6 +339,7 @@ void TTable::set_value(const QString& column, const QVariant& value)
     if (c == id_column_)
         return;  // the database owns the key
     buffer_.values[c] = value;
+    set_columns_[size_t(c)] = true;
 }
 
 void TTable::post()
@@ -346,11 +349,17 @@ void TTable::post()
     QSqlQuery query(database());
     QStringList names;
     QVariantList binds;
+    // An edit writes only the columns it set: the others may have been changed by another
+    // program since this one read the row.
     for (int i = 0; i < columns_.size(); ++i) {
-        if (i == id_column_)
+        if (i == id_column_ || !set_columns_[size_t(i)])
             continue;
         names << ident(columns_[i]);
         binds << buffer_.values[i];
+    }
+    if (state_ == State::Edit && names.isEmpty()) {
+        state_ = State::Browse;
+        return;
     }
     QString sql;
     if (state_ == State::Insert) {

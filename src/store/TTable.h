@@ -76,8 +76,9 @@ public:
     int as_int(const QString& column) const;
 
     // Writing: append() starts a new blank row, edit() edits the current one; set values, then
-    // post() stores the row (or cancel() drops the changes). After a post the stored row is the
-    // current row when it passes the filter.
+    // post() stores the row (or cancel() drops the changes). An edit stores only the columns set
+    // since edit(), and nothing when none was set. After a post the stored row is the current
+    // row when it passes the filter.
     void append();
     void edit();
     void set_value(const QString& column, const QVariant& value);
@@ -126,6 +127,7 @@ private:
     qint64 keep_id_ = 0;
     State state_ = State::Browse;
     Row buffer_;
+    std::vector<bool> set_columns_;  // per column: set since append() or edit()
 };
 
 }  // namespace qurlex

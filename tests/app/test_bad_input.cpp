@@ -233,6 +233,9 @@ private slots:
     void malformed_exchange_files_are_refused();
     void odd_exchange_files_change_only_the_current_format_data();
     void odd_exchange_files_change_only_the_current_format();
+    void an_import_keeps_what_it_reports_data();
+    void an_import_keeps_what_it_reports();
+    void a_format_holding_clashes_runs_on_its_first_items();
 
     // ---- Report templates -------------------------------------------------------------------
 
@@ -483,34 +486,116 @@ void TestBadInput::malformed_exchange_files_are_refused()
 void TestBadInput::odd_exchange_files_change_only_the_current_format_data()
 {
     QTest::addColumn<QByteArray>("content");
-    QTest::addColumn<int>("tools");  // MILL's tool rows afterwards
+    QTest::addColumn<int>("tools");     // MILL's tool rows afterwards
+    QTest::addColumn<bool>("refusals");  // one message lists the counted entries not imported
     const QByteArray config = "[Config]\nStartOfTool=T\n";
-    QTest::newRow("count of two thousand million") << config + "[ToolCount]\nCount=2000000000\n" << 16;
-    QTest::newRow("count beyond the int range") << config + "[ToolCount]\nCount=99999999999999\n" << 0;
-    QTest::newRow("negative count") << config + "[ToolCount]\nCount=-3\n" << 0;
-    QTest::newRow("count not a number") << config + "[ToolCount]\nCount=three\n" << 0;
-    QTest::newRow("count sections missing") << config << 0;
-    QTest::newRow("counted entries missing") << config + "[ToolCount]\nCount=3\n[Tool2]\nReportField=X\n" << 3;
+    QTest::newRow("count of two thousand million, no entries") << config + "[ToolCount]\nCount=2000000000\n" << 0
+                                                                << true;
+    QTest::newRow("count beyond the int range") << config + "[ToolCount]\nCount=99999999999999\n" << 0 << false;
+    QTest::newRow("negative count") << config + "[ToolCount]\nCount=-3\n" << 0 << false;
+    QTest::newRow("count not a number") << config + "[ToolCount]\nCount=three\n" << 0 << false;
+    QTest::newRow("count sections missing") << config << 0 << false;
+    QTest::newRow("counted entries missing or nameless")
+        << config + "[ToolCount]\nCount=3\n[Tool2]\nReportField=X\n[Tool3]\nDescription=X\nSeqOrder=3\n" << 1 << true;
     QTest::newRow("junk after the Config section")
-        << config + junk(8192, 3).replace('[', '{').replace('\n', ' ') + "\n[ToolCount]\nCount=1\n" << 1;
+        << config + junk(8192, 3).replace('[', '{').replace('\n', ' ') + "\n[ToolCount]\nCount=1\n" << 0 << true;
     QTest::newRow("sections twice, names in odd case")
-        << config + "[TOOLCOUNT]\ncount=2\n[config]\nSTARTOFTOOL=again\n[toolcount]\nCount=9\n" << 2;
+        << config + "[TOOLCOUNT]\ncount=2\n[config]\nSTARTOFTOOL=again\n[toolcount]\nCount=9\n"
+           "[tool1]\ndescription=A\nseqorder=1\n[TOOL2]\nDESCRIPTION=B\nSEQORDER=2\n"
+        << 2 << false;
 }
 
 void TestBadInput::odd_exchange_files_change_only_the_current_format()
 {
     QFETCH(QByteArray, content);
     QFETCH(int, tools);
+    QFETCH(bool, refusals);
     RunFixture f(two_formats_sql());
     const QString file = f.data.file(QStringLiteral("import.ini"));
     QVERIFY(write_bytes(file, content));
     const QStringList before = dump_tables(f.data.database_file());
     QVERIFY(guarded([&] { QVERIFY(import_settings(file)); }));
-    QVERIFY2(f.messages.messages.isEmpty(), qPrintable(f.messages.texts().join(QStringLiteral(" | "))));
+    QCOMPARE(f.messages.texts(), refusals ? QStringList{"Some items were not imported as they stood"} : QStringList());
     const QStringList after = dump_tables(f.data.database_file());
     QCOMPARE(format_rows(after, QStringLiteral("LATHE")), format_rows(before, QStringLiteral("LATHE")));
     QCOMPARE(rows_in(after, "FormatSettings", QStringLiteral("MILL")), 1);
     QCOMPARE(rows_in(after, "ToolSettings", QStringLiteral("MILL")), tools);
+}
+
+// The format window's first showing of an imported format removes nothing the import stored:
+// an entry the program could not keep is refused, or moved to a free slot, by the import itself,
+// with one message naming it. Tool entry 1 is always the item "A B" in slot 1.
+void TestBadInput::an_import_keeps_what_it_reports_data()
+{
+    QTest::addColumn<QByteArray>("entry");  // the keys of tool entry 2
+    QTest::addColumn<int>("slot");          // where it is kept; 0: refused
+    QTest::addColumn<bool>("named");        // the message names it
+    QTest::newRow("a well-formed entry") << QByteArray("Description=DRILL\nReportField=DRILL\nSeqOrder=5\n") << 5
+                                         << false;
+    QTest::newRow("field name left out: made from the name")
+        << QByteArray("Description=TAP M6\nSeqOrder=3\n") << 3 << false;
+    QTest::newRow("slot outside 1 to 16: a free slot") << QByteArray("Description=DRILL\nSeqOrder=17\n") << 2 << true;
+    QTest::newRow("no slot: a free slot") << QByteArray("Description=DRILL\n") << 2 << true;
+    QTest::newRow("the slot of another entry: a free slot")
+        << QByteArray("Description=DRILL\nSeqOrder=1\n") << 2 << true;
+    QTest::newRow("field name not following from the name: refused")
+        << QByteArray("Description=DRILL 5\nReportField=DRILL5\nSeqOrder=5\n") << 0 << true;
+    QTest::newRow("another name giving the same field name: refused")
+        << QByteArray("Description=A-B\nSeqOrder=5\n") << 0 << true;
+    QTest::newRow("the same name in other letter case: refused")
+        << QByteArray("Description=a b\nSeqOrder=5\n") << 0 << true;
+    QTest::newRow("a NUL in a rule text: refused")
+        << QByteArray("Description=DRILL\nSeqOrder=5\nBeginText=T") + QByteArray(1, '\0') + "1\n" << 0 << true;
+    QTest::newRow("a NUL in the name: refused")
+        << QByteArray("Description=DR") + QByteArray(1, '\0') + "ILL\nSeqOrder=5\n" << 0 << true;
+    QTest::newRow("no name: refused") << QByteArray("Description=\nSeqOrder=5\nBeginText=T\n") << 0 << true;
+}
+
+void TestBadInput::an_import_keeps_what_it_reports()
+{
+    QFETCH(QByteArray, entry);
+    QFETCH(int, slot);
+    QFETCH(bool, named);
+    RunFixture f(two_formats_sql());
+    const QString file = f.data.file(QStringLiteral("import.ini"));
+    QVERIFY(write_bytes(file, "[Config]\nStartOfTool=T\n[ToolCount]\nCount=2\n"
+                              "[Tool1]\nDescription=A B\nReportField=A_B\nSeqOrder=1\n[Tool2]\n" + entry));
+    QVERIFY(guarded([&] { QVERIFY(import_settings(file)); }));
+    const QStringList imported = dump_tables(f.data.database_file());
+    QVERIFY(guarded([&] { f.editor->fill_everything(); }));
+    QCOMPARE(dump_tables(f.data.database_file()), imported);  // the showing deleted nothing
+    QCOMPARE(rows_in(imported, "ToolSettings", QStringLiteral("MILL")), slot ? 2 : 1);
+    const QString said = f.messages.messages.isEmpty() ? QString() : f.messages.messages[0].detail;
+    QCOMPARE(said.contains(QStringLiteral("Tool item 2")), named);
+    QCOMPARE(f.messages.messages.size(), named ? 1 : 0);
+    for (int i = 0; i < f.editor->ToolsFieldDropdown->count(); ++i) {
+        const QString shown = f.editor->ToolsFieldDropdown->itemText(i);
+        QCOMPARE(shown.section(QLatin1Char('-'), 1).isEmpty(), i + 1 != 1 && i + 1 != slot);
+    }
+}
+
+// A database an older program or a hand left with two rows in one slot and two names giving
+// one field name: Preview runs on the first of each, says once which items it left out, and
+// deletes nothing.
+void TestBadInput::a_format_holding_clashes_runs_on_its_first_items()
+{
+    RunFixture f(test::run_format_sql() + QStringLiteral(
+        "INSERT INTO ToolSettings (FormatName, ReportField, Description, SeqOrder, BeginText, EndText) "
+        "VALUES ('MILL', 'FEED', 'FEED', 2, 'F', ' ');\n"
+        "INSERT INTO SingleSettings (FormatName, ReportField, Description, SeqOrder, BeginText, EndText) "
+        "VALUES ('MILL', 'Program', 'Program ', 4, 'O', ' ');\n"));
+    const QStringList before = dump_tables(f.data.database_file());
+    f.main->FilenameEdit->setText(QStringLiteral("part.nc"));
+    QTest::mouseClick(f.main->PreviewButton, Qt::LeftButton);
+    QCOMPARE(f.outputs.size(), 1);
+    QVERIFY2(f.outputs[0].texts.contains(QStringLiteral("T1 S8000")), qPrintable(f.outputs[0].texts.join(" | ")));
+    QVERIFY(f.outputs[0].texts.contains(QStringLiteral("PROGRAM 1001")));
+    QCOMPARE(f.messages.texts(), QStringList{"Some items of this format are left out"});
+    const QString said = f.messages.messages[0].detail;
+    QVERIFY2(said.contains(QStringLiteral("\"FEED\" in slot 2")) && said.contains(QStringLiteral("\"Program \" in slot 4")),
+             qPrintable(said));
+    QCOMPARE(f.editor->ToolsFieldDropdown->itemText(1), QStringLiteral("2-SPEED"));
+    QCOMPARE(dump_tables(f.data.database_file()), before);
 }
 
 void TestBadInput::broken_templates_are_reported_data()
@@ -723,6 +808,8 @@ void TestBadInput::fuzz_findings_data()
     QTest::addColumn<QString>("file");
     QTest::newRow("INI: UTF-16 byte order mark three times") << "ini-bom-three-times.bin";
     QTest::newRow("INI: program settings with the UTF-8 byte order mark twice") << "ini-utf8-bom-twice.ini";
+    QTest::newRow("template: a memo split over pages with a gap beyond any number")
+        << "fr3-memo-gap-beyond-any-number.fr3";
 }
 
 void TestBadInput::fuzz_findings()
@@ -730,6 +817,16 @@ void TestBadInput::fuzz_findings()
     QFETCH(QString, file);
     const QByteArray bytes = file_bytes(QStringLiteral(QURLEX_FIXTURES "/fuzz/findings/") + file);
     QVERIFY(!bytes.startsWith("<unreadable>"));
+    if (file.endsWith(QLatin1String(".fr3"))) {
+        // The format's template: the run gives a sheet or says why not (the sanitizers watch the
+        // arithmetic on the way).
+        RunFixture f;
+        QVERIFY(write_bytes(f.data.file(QStringLiteral("setup.fr3")), bytes));
+        f.main->FilenameEdit->setText(QStringLiteral("part.nc"));
+        QTest::mouseClick(f.main->PreviewButton, Qt::LeftButton);
+        QVERIFY(f.outputs.size() == 1 || !f.messages.messages.isEmpty());
+        return;
+    }
     const QByteArray once = ini_rewritten(bytes);
     // Reading, writing back and reading again must agree: a second byte order mark once hid
     // the section header behind it until the file was written back.

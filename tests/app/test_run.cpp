@@ -229,7 +229,7 @@ private slots:
         f.main->FilenameEdit->setText(path);
         click(f.main->PreviewButton);
         QCOMPARE(f.messages.texts(), QStringList{"Can't Open File"});
-        QCOMPARE(f.messages.messages[0].detail, path);
+        QVERIFY2(f.messages.messages[0].detail.contains(path), qPrintable(f.messages.messages[0].detail));
         QCOMPARE(f.outputs.size(), 1);
         QVERIFY(f.outputs[0].texts.contains(QStringLiteral("PROGRAM ")));
         QCOMPARE(f.single().record_count(), 0);

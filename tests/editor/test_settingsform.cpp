@@ -202,7 +202,12 @@ private slots:
         w.load_editor(name);
         QCOMPARE(memo->line(0), QByteArray("G0 X"));
         QCOMPARE(last_test_folder, user_data_path);
-        QVERIFY_THROWS_EXCEPTION(DataError, w.load_editor(f.data.file(QStringLiteral("missing.nc"))));
+        // A file that cannot be read is named in a message; the memo keeps its text.
+        const QString missing = f.data.file(QStringLiteral("missing.nc"));
+        QVERIFY(!w.load_editor(missing));
+        QCOMPARE(memo->line(0), QByteArray("G0 X"));
+        QCOMPARE(f.messages.texts(), QStringList{"Cannot read the test file"});
+        QVERIFY(f.messages.messages[0].detail.contains(missing));
     }
 
     void previews_run_where_the_window_asks_for_them()
@@ -487,9 +492,10 @@ private slots:
         w.display_format_items();
         QCOMPARE(w.TestFile->text(), QStringLiteral("/nowhere/gone.nc"));
         QCOMPARE(w.MyEditor->line_count(), 0);
-        // The picture folder put in by the display is stored by the next change check.
+        // The data folder the display shows for an empty picture folder is not written back: the
+        // empty setting keeps meaning the data folder wherever that is.
         w.check_for_change();
-        QCOMPARE(f.main_row("DefaultPicturePath"), user_data_path);
+        QCOMPARE(f.main_row("DefaultPicturePath"), QString());
     }
 
     void closing_with_a_changed_test_text_data()

@@ -159,7 +159,7 @@ void TestNcSource::missing_file_is_refused()
     QVERIFY(result != 0);
     QCOMPARE(recorder.messages.size(), 1);
     QCOMPARE(recorder.messages[0].text, QStringLiteral("Can't Open File"));
-    QCOMPARE(recorder.messages[0].detail, name);
+    QVERIFY2(recorder.messages[0].detail.contains(name), qPrintable(recorder.messages[0].detail));
     QCOMPARE(recorder.messages[0].kind, 0);
     QVERIFY(eof_nc_file());
 }
@@ -168,7 +168,7 @@ void TestNcSource::folder_is_refused()
 {
     QVERIFY(assign_nc_file(dir.path()) != 0);
     QCOMPARE(recorder.messages.size(), 1);
-    QCOMPARE(recorder.messages[0].detail, dir.path());
+    QVERIFY2(recorder.messages[0].detail.contains(dir.path()), qPrintable(recorder.messages[0].detail));
 }
 
 // Reading before any open, or after close, gives no line and never fails.

@@ -2,10 +2,15 @@
 // lines in time that grows with its length, not with its square, and no letter is lost or moved.
 
 #include "ReportTestUtil.h"
+#include "report/ReportStyle.h"
+#include "report/ReportText.h"
 
 #include <QElapsedTimer>
 #include <QFontDatabase>
+#include <QTextLayout>
 #include <QtTest>
+
+#include <limits>
 
 using namespace report_test;
 
@@ -39,12 +44,20 @@ Prepared prepare_comment(const QString& comment) {
     return out;
 }
 
-// The fastest of `runs` preparations: the least disturbed by whatever else the machine does.
-Prepared fastest_of(int runs, const QString& comment) {
-    Prepared best = prepare_comment(comment);
-    for (int i = 1; i < runs; ++i) {
-        Prepared again = prepare_comment(comment);
-        if (again.ns < best.ns) best = std::move(again);
+// The fastest of `runs` layouts of the comment in the memo's font and width: the least disturbed
+// by whatever else the machine does. The layout alone is timed: spreading the lines over pages
+// has costs of its own that are not the wrapping's.
+qint64 fastest_layout(int runs, const QString& comment) {
+    RichText text;
+    text.text = comment;
+    FontSpec font;
+    font.name = QStringLiteral("Courier New");
+    qint64 best = std::numeric_limits<qint64>::max();
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        layout_memo_text(text, font, 394, true, 2);
+        best = std::min(best, timer.nsecsElapsed());
     }
     return best;
 }
@@ -74,6 +87,8 @@ private slots:
     }
     void comment_without_blanks_wraps_in_linear_time_data();
     void comment_without_blanks_wraps_in_linear_time();
+    void a_long_word_breaks_where_the_text_layout_breaks_it_data();
+    void a_long_word_breaks_where_the_text_layout_breaks_it();
 };
 
 void TestLongText::comment_without_blanks_wraps_in_linear_time_data() {
@@ -86,16 +101,57 @@ void TestLongText::comment_without_blanks_wraps_in_linear_time() {
     QFETCH(QString, pattern);
     const QString small = pattern.repeated((100 << 10) / pattern.size() + 1).left(100 << 10);
     const QString large = pattern.repeated((1 << 20) / pattern.size() + 1).left(1 << 20);
-    const Prepared a = fastest_of(3, small);
-    const Prepared b = fastest_of(2, large);
-    qInfo("100 KB prepared in %.3f s, 1 MB in %.3f s", a.ns / 1e9, b.ns / 1e9);
+    const Prepared a = prepare_comment(small);
+    const Prepared b = prepare_comment(large);
     const QString small_fault = wrap_fault(a.lines, small);
     QVERIFY2(small_fault.isEmpty(), qPrintable(small_fault));
     const QString large_fault = wrap_fault(b.lines, large);
     QVERIFY2(large_fault.isEmpty(), qPrintable(large_fault));
+    const qint64 small_ns = fastest_layout(3, small);
+    const qint64 large_ns = fastest_layout(2, large);
+    qInfo("100 KB laid out in %.3f s, 1 MB in %.3f s", small_ns / 1e9, large_ns / 1e9);
     // Ten times the text: about ten times the time. The square would be a hundred.
-    const double ratio = double(b.ns) / double(std::max<qint64>(a.ns, 1));
+    const double ratio = double(large_ns) / double(std::max<qint64>(small_ns, 1));
     QVERIFY2(ratio < 30, qPrintable(QStringLiteral("1 MB took %1 times as long as 100 KB").arg(ratio)));
+}
+
+// However the long word is laid out, its lines are the ones the text layout gives the whole
+// word: kerned pairs and ligatures included, in proportional fonts as in fixed ones.
+void TestLongText::a_long_word_breaks_where_the_text_layout_breaks_it_data() {
+    QTest::addColumn<QString>("font");
+    QTest::addColumn<QString>("pattern");
+    for (const char* font : {"Arial", "Times New Roman", "Courier New"})
+        for (const char* pattern : {"C", "AVAWAY", "X10.5Y-2.25G01", "fiffl", "To.Ty-"})
+            QTest::addRow("%s: %s", font, pattern) << font << pattern;
+}
+
+void TestLongText::a_long_word_breaks_where_the_text_layout_breaks_it() {
+    QFETCH(QString, font);
+    QFETCH(QString, pattern);
+    const QString word = pattern.repeated(6000 / pattern.size());
+    RichText text;
+    text.text = word;
+    FontSpec spec;
+    spec.name = font;
+    const MemoText laid_out = layout_memo_text(text, spec, 300, true, 2);
+    QImage device(4, 4, QImage::Format_ARGB32_Premultiplied);
+    device.setDotsPerMeterX(3780);
+    device.setDotsPerMeterY(3780);
+    QTextLayout layout(word, make_report_font(spec), &device);
+    QTextOption option(Qt::AlignLeft);
+    option.setUseDesignMetrics(true);
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QStringList expected;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(300);
+        expected << word.mid(line.textStart(), line.textLength());
+    }
+    layout.endLayout();
+    QStringList got;
+    for (const TextLine& line : laid_out.lines) got << line.text;
+    QCOMPARE(got, expected);
 }
 
 QTEST_MAIN(TestLongText)

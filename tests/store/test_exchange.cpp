@@ -310,10 +310,11 @@ void TestExchange::import_counts_data()
 {
     QTest::addColumn<QByteArray>("counts");
     QTest::addColumn<int>("rows");
-    QTest::addColumn<int>("defaulted");  // rows added with every default (no entry section)
+    QTest::addColumn<int>("refused");  // counted entries not imported, each named in the message
     QTest::newRow("count within the entries") << QByteArray("[ToolCount]\nCount=2\n") << 2 << 0;
-    QTest::newRow("count beyond the entries gives default rows") << QByteArray("[ToolCount]\nCount=4\n") << 4 << 1;
-    QTest::newRow("huge count reads 16 entries") << QByteArray("[ToolCount]\nCount=1000000\n") << 16 << 13;
+    QTest::newRow("count beyond the entries: the missing and the nameless one refused")
+        << QByteArray("[ToolCount]\nCount=4\n") << 2 << 2;
+    QTest::newRow("huge count reads 16 entries") << QByteArray("[ToolCount]\nCount=1000000\n") << 2 << 14;
     QTest::newRow("count beyond int range reads none") << QByteArray("[ToolCount]\nCount=99999999999\n") << 0 << 0;
     QTest::newRow("negative count reads none") << QByteArray("[ToolCount]\nCount=-3\n") << 0 << 0;
     QTest::newRow("count that is not a number reads none") << QByteArray("[ToolCount]\nCount=many\n") << 0 << 0;
@@ -324,25 +325,21 @@ void TestExchange::import_counts()
 {
     QFETCH(QByteArray, counts);
     QFETCH(int, rows);
-    QFETCH(int, defaulted);
+    QFETCH(int, refused);
     fx->add_format(QStringLiteral("Mill"));
     add_items(kTool, QStringLiteral("Mill"), {1, 2, 3, 4, 5}, 1);
     fx->select(QStringLiteral("Mill"));
     const QString file = fx->data.file(QStringLiteral("counts.ini"));
     // Entries 1 to 3 exist, entry 3 without keys.
-    write_text(file, "[Config]\n" + counts + "[Tool1]\nDescription=A\n[Tool2]\nDescription=B\n[Tool3]\n");
+    write_text(file, "[Config]\n" + counts
+                         + "[Tool1]\nDescription=A\nSeqOrder=1\n[Tool2]\nDescription=B\nSeqOrder=2\n[Tool3]\n");
     QVERIFY(import_settings(file));
     const QList<QVariantMap> stored = fx->rows(kTool, QStringLiteral("Mill"));
     QCOMPARE(int(stored.size()), rows);
-    int with_defaults = 0;
-    for (const QVariantMap& row : stored) {
-        if (row.value(QStringLiteral("Description")).toString().isEmpty()) {
-            QCOMPARE(row.value(QStringLiteral("SeqOrder")).toString(), QStringLiteral("0"));
-            QCOMPARE(row.value(QStringLiteral("BeginText")).toString(), QString());
-            ++with_defaults;
-        }
-    }
-    QCOMPARE(with_defaults, defaulted + (rows >= 3 ? 1 : 0));
+    for (const QVariantMap& row : stored)
+        QVERIFY(!row.value(QStringLiteral("Description")).toString().isEmpty());
+    const int said = messages->messages.isEmpty() ? 0 : int(messages->messages[0].detail.count(QStringLiteral("\r\n"))) + 1;
+    QCOMPARE(said, refused);
 }
 
 void TestExchange::import_leaves_tables_on_the_current_format()

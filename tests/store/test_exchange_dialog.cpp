@@ -210,7 +210,7 @@ void TestExchangeDialog::import_refused_keeps_dialog_open()
 void TestExchangeDialog::import_failure_restores_cursor()
 {
     const QString file = fx->data.file(QStringLiteral("in.ini"));
-    write_text(file, "[Config]\n[ListCount]\nCount=1\n");
+    write_text(file, "[Config]\n[ListCount]\nCount=1\n[List1]\nDescription=L\nSeqOrder=1\n");
     QSqlQuery q(fx->module.SettingsConnection());
     QVERIFY(q.exec(QStringLiteral("CREATE TRIGGER fail_list BEFORE INSERT ON ListSettings "
                                   "BEGIN SELECT RAISE(ABORT, 'disk on fire'); END")));

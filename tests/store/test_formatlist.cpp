@@ -134,8 +134,8 @@ private slots:
             << QList<int>{2};
         QTest::newRow("empty SeqOrder reads as slot 0") << QStringList{"1|MILL|X|X|NULL"} << mill << "MILL"
                                                         << QStringList{} << QList<int>{};
-        QTest::newRow("two names in slot 4 both stay, the later one shown")
-            << QStringList{"2|MILL|B|B|4", "1|MILL|A|A|4"} << mill << "MILL" << QStringList{"4-B"}
+        QTest::newRow("two names in slot 4 both stay, the first added shown, as a run uses it")
+            << QStringList{"2|MILL|B|B|4", "1|MILL|A|A|4"} << mill << "MILL" << QStringList{"4-A"}
             << QList<int>{1, 2};
         QTest::newRow("rows met in slot order, not key order")
             << QStringList{"1|MILL|DIA|DIA|9", "2|MILL|dia|dia|3"} << mill << "MILL" << QStringList{"3-dia"}

@@ -64,6 +64,7 @@ private slots:
     void destructor_skips_write_during_exception();
     void unreadable_files_read_empty();
     void update_file_failure_throws_and_keeps_old_file();
+    void a_document_from_bytes_writes_no_file();
     void random_junk_never_crashes();
 };
 
@@ -299,11 +300,29 @@ void TestIniFile::unreadable_files_read_empty()
         QFile f(big);
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write("[S]\nK=v\n");
-        QVERIFY(f.resize(TIniFile::kMaxFileSize + 1));
+        QVERIFY(f.resize(input_size_limit(InputKind::SettingsFile) + 1));
     }
     TIniFile huge(big);
     QVERIFY(!huge.load_error().isEmpty());
     QVERIFY(!huge.SectionExists(QStringLiteral("S")));
+}
+
+// A document read from memory (the fuzzer's, an export being built) never touches the disk when
+// it is changed and dropped.
+void TestIniFile::a_document_from_bytes_writes_no_file()
+{
+    QTemporaryDir dir;
+    const QString old_dir = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(dir.path()));
+    {
+        TIniFile doc{QString()};
+        doc.load_bytes("[S]\nK=v\n");
+        doc.WriteString(QStringLiteral("S"), QStringLiteral("K"), QStringLiteral("w"));
+        QVERIFY(doc.modified());
+        QVERIFY_THROWS_EXCEPTION(DataError, doc.UpdateFile());
+    }
+    QDir::setCurrent(old_dir);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
 }
 
 void TestIniFile::update_file_failure_throws_and_keeps_old_file()

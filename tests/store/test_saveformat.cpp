@@ -327,6 +327,54 @@ private slots:
         QVERIFY(!read_format_row(QStringLiteral("LATHE"))->config.skip_after_m30);
     }
 
+    // A file directly in the data folder is stored by its bare name, whatever form the window
+    // shows it in; any other name as it is.
+    void file_names_are_stored_bare_in_the_data_folder_data()
+    {
+        QTest::addColumn<QString>("shown");   // "<data>" stands for the data folder
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("a file in the data folder") << "<data>sheet.fr3" << "sheet.fr3";
+        QTest::newRow("a bare name") << "sheet.fr3" << "sheet.fr3";
+        QTest::newRow("a file in a folder of the data folder") << "<data>sub/sheet.fr3" << "<data>sub/sheet.fr3";
+        QTest::newRow("a file elsewhere") << "/elsewhere/sheet.fr3" << "/elsewhere/sheet.fr3";
+        QTest::newRow("the data folder itself") << "<data>" << "<data>";
+    }
+
+    void file_names_are_stored_bare_in_the_data_folder()
+    {
+        QFETCH(QString, shown);
+        QFETCH(QString, stored);
+        Fixture f;
+        user_data_path = f.data.path();
+        shown.replace(QLatin1String("<data>"), user_data_path);
+        stored.replace(QLatin1String("<data>"), user_data_path);
+        f.window.test = shown;
+        f.window.report = shown;
+        save_test_file_settings();
+        QCOMPARE(read_format_row(QStringLiteral("MILL"))->test_file, stored);
+        QCOMPARE(read_format_row(QStringLiteral("MILL"))->report_file, stored);
+    }
+
+    // A save writes only the values that differ from what the window showed: another program may
+    // have saved the others since, and a save that changed nothing writes nothing at all.
+    void a_save_writes_only_what_the_window_changed()
+    {
+        Fixture f;
+        f.window.config.tool_start = QStringLiteral("M6");
+        f.window.config.lines_containing = QStringLiteral("(");
+        save_format_settings();
+        remember_shown_format();
+        f.exec(QStringLiteral("UPDATE FormatSettings SET StartofTool = 'OTHER', SkipLines = 'N'"));
+        save_format_settings();  // nothing changed here
+        QCOMPARE(read_format_row(QStringLiteral("MILL"))->config.tool_start, QStringLiteral("OTHER"));
+        f.window.config.lines_containing = QStringLiteral("%");
+        save_format_settings();  // only the skip lines changed here
+        const auto row = read_format_row(QStringLiteral("MILL"));
+        QCOMPARE(row->config.tool_start, QStringLiteral("OTHER"));
+        QCOMPARE(row->config.lines_containing, QStringLiteral("%"));
+        forget_shown_format();
+    }
+
     void format_without_main_row()
     {
         Fixture f;
