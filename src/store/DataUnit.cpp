@@ -166,13 +166,16 @@ QSqlDatabase TDataModule1::SettingsConnection() const
 
 TDataModule1::Transaction::Transaction(TDataModule1& module) : module_(module)
 {
-    if (module_.transaction_depth_++ == 0) {
+    if (module_.transaction_depth_ == 0) {
+        // The depth is raised only once the transaction stands: a constructor that throws runs
+        // no destructor, and a depth left raised would make every later save run without one.
         module_.use_write_ahead_log();
         QSqlDatabase db = module_.SettingsConnection();
         if (!db.transaction())
             throw DataError(QStringLiteral("Cannot start a transaction: ") + db.lastError().text());
         outer_ = true;
     }
+    ++module_.transaction_depth_;
 }
 
 TDataModule1::Transaction::~Transaction()

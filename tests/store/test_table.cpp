@@ -8,6 +8,7 @@
 
 #include <QFile>
 #include <QProcess>
+#include <QSqlQuery>
 #include <QtTest>
 
 using namespace qurlex;
@@ -153,6 +154,29 @@ private slots:
             TDataModule1::Transaction tr(module);
             t.delete_matching({{QString(sc::kFormatName), QStringLiteral("KEEP")}});
             QCOMPARE(t.record_count(), 0);
+            throw DataError(QStringLiteral("disk full"));
+        });
+        QVERIFY(!ok);
+        t.refresh();
+        QCOMPARE(names(t, QString(sc::kFormatName)), QStringList{QStringLiteral("KEEP")});
+    }
+
+    // A transaction that could not start must not leave the next ones nested in nothing: each
+    // later one is a real transaction again and rolls back what it wrote.
+    void transaction_that_cannot_start_leaves_later_ones_whole()
+    {
+        test::TempDataFolder data;
+        TDataModule1 module(nullptr, data.path());
+        module.open_settings_tables();
+        TTable& t = module.FormatSettingsTable;
+        add_format(t, QStringLiteral("KEEP"));
+        QSqlQuery raw(module.SettingsConnection());
+        QVERIFY(raw.exec(QStringLiteral("BEGIN")));  // a second BEGIN on this connection fails
+        QVERIFY_THROWS_EXCEPTION(DataError, [&] { TDataModule1::Transaction failed{module}; }());
+        QVERIFY(raw.exec(QStringLiteral("ROLLBACK")));
+        const bool ok = guarded([&] {
+            TDataModule1::Transaction tr(module);
+            t.delete_matching({{QString(sc::kFormatName), QStringLiteral("KEEP")}});
             throw DataError(QStringLiteral("disk full"));
         });
         QVERIFY(!ok);
