@@ -10,6 +10,8 @@
 #include "store/FormatViews.h"
 #include "store/SettingsSchema.h"
 
+#include <algorithm>
+#include <functional>
 #include <vector>
 
 namespace qurlex {
@@ -104,19 +106,23 @@ public:
         TextLine line;
         while (find_start(pos, line)) {
             begin_sequence();
+            due_.clear();
+            for (size_t k = 0; k < scans_.size(); ++k)
+                if (!idle(k))
+                    expect(k, line.begin);
+            expect(end_marker, line.begin);
             for (;;) {
                 const bool ended = examine(line);
                 pos = line.end + 1;
                 if (ended)
                     break;
-                const qsizetype at = next_candidate(pos);
-                if (at >= bytes_.size()) {
-                    // No later line can end the sequence: it runs to the end of the text, and
-                    // no new sequence starts inside it.
+                if (due_.empty() || due_.front().at >= bytes_.size()) {
+                    // No later line can end the sequence or give a value: it runs to the end of
+                    // the text, and no new sequence starts inside it.
                     pos = bytes_.size();
                     break;
                 }
-                line = text_.line_at(pos, at);
+                line = text_.line_at(pos, due_.front().at);
             }
             if (values_.took_value)
                 write_record();
@@ -154,27 +160,64 @@ private:
         return !scans_[k].usable || (r.did_first && r.first_only && !r.unique_only);
     }
 
-    // The first offset from pos where a line may end the sequence or give an item a value.
-    qsizetype next_candidate(qsizetype pos)
+    // Where each item that can still take a value, and the end test, may next pass a line: the
+    // next offset their filters give, nearest first. A line is looked at only by the items whose
+    // filters hit it, not by all of them, which matters where many lines hold the text of one
+    // item only.
+    struct Due {
+        qsizetype at;
+        size_t k;  // the item, or end_marker
+        bool operator>(const Due& other) const { return at != other.at ? at > other.at : k > other.k; }
+    };
+    static constexpr size_t end_marker = size_t(kToolItemCount);
+
+    LineFilter& filter_of(size_t k) { return k == end_marker ? end_filter_ : scans_[k].filter; }
+
+    // Puts the item (or the end test) in line for the first place its filter gives from `from`,
+    // a line start; nothing when there is none.
+    void expect(size_t k, qsizetype from)
     {
-        qsizetype at = end_filter_.next(bytes_, pos);
-        for (size_t k = 0; k < scans_.size() && at > pos; ++k)
-            if (!idle(k))
-                at = std::min(at, scans_[k].filter.next(bytes_, pos));
-        return at;
+        const qsizetype at = filter_of(k).next(bytes_, from);
+        if (at >= bytes_.size())
+            return;
+        due_.push_back({at, k});
+        std::push_heap(due_.begin(), due_.end(), std::greater<Due>());
     }
 
-    // Items 1 to 16, then the end test; true when the line ends the sequence. An empty line is
-    // passed over.
+    // The items whose filters hit the line (the line holds the place they gave), in item order,
+    // then the end test; true when the line ends the sequence. An empty line is passed over.
+    // Each of them is put in line again from the next line on, unless it can take nothing more.
     bool examine(TextLine where)
     {
+        hit_.clear();
+        while (!due_.empty() && due_.front().at <= where.end) {
+            // A place on the line's LF belongs to no line; it is looked for again from the next.
+            if (due_.front().at < where.end)
+                hit_.push_back(due_.front().k);
+            else
+                again_.push_back(due_.front().k);
+            std::pop_heap(due_.begin(), due_.end(), std::greater<Due>());
+            due_.pop_back();
+        }
+        std::sort(hit_.begin(), hit_.end());
         const QByteArrayView line = text_.view(where);
-        if (line.isEmpty())
-            return false;
-        for (size_t k = 0; k < scans_.size(); ++k)
-            if (!idle(k) && scans_[k].filter.hits(bytes_, where))
+        bool ended = false;
+        for (const size_t k : hit_) {
+            if (line.isEmpty())
+                break;
+            if (k == end_marker)
+                ended = end_.passes(line);
+            else
                 take(k, line);
-        return end_filter_.hits(bytes_, where) && end_.passes(line);
+        }
+        for (const size_t k : hit_)
+            if (k == end_marker || !idle(k))
+                again_.push_back(k);
+        if (!ended)
+            for (const size_t k : again_)
+                expect(k, where.end + 1);
+        again_.clear();
+        return ended;
     }
 
     bool item_passes(size_t k, QByteArrayView line) const
@@ -280,6 +323,9 @@ private:
     LineFilter end_filter_;
     std::vector<search_record> records_;
     std::vector<ToolItemScan> scans_;
+    std::vector<Due> due_;       // a heap, nearest first
+    std::vector<size_t> hit_;    // the items hitting the line being looked at
+    std::vector<size_t> again_;  // those to put in line again from the next line
     ToolSequenceValues values_;
     QByteArray scratch_;  // values that are not a piece of their line
     QByteArray fold_;
