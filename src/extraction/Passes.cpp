@@ -306,7 +306,7 @@ void clear_tool_segment_extract_strings(ToolSequenceValues& values)
 {
     for (QByteArray& extract : values.extract)
         extract.clear();
-    for (QSet<QByteArray>& taken : values.taken)
+    for (TakenValues& taken : values.taken)
         taken.clear();
 }
 

@@ -450,7 +450,21 @@ double get_value(QByteArrayView letter, QByteArrayView text, qsizetype& count)
 
 QByteArray get_address_string(char letter, QByteArrayView text)
 {
-    return bytes_of(address_string_of(letter, view_of(text)));
+    QByteArray room;
+    return get_address_string(letter, text, room).toByteArray();
+}
+
+QByteArrayView get_address_string(char letter, QByteArrayView text, QByteArray& room)
+{
+    const qsizetype at = text.indexOf(letter);
+    if (at < 0)
+        return text;
+    const QByteArrayView rest = text.sliced(at + 1);
+    const QByteArrayView number = rest.first(qsizetype(number_run(view_of(rest))));
+    if (!number.contains(' '))
+        return number;
+    room = bytes_of(without_blanks(view_of(number)));
+    return room;
 }
 
 QByteArray get_address_string(QByteArrayView letter, QByteArrayView text)

@@ -241,6 +241,10 @@ private:
         if (!b.found())
             return false;
         const QByteArrayView found = line.sliced(b.pos, b.size);
+        if (s.end.empty() && found.size() == 1) {
+            value = get_address_string(found.front(), line, scratch_);
+            return true;
+        }
         if (s.end.empty() && nc_char_count(found, s.encoding) == 1) {
             scratch_ = get_address_string(found, line);
             value = scratch_;
@@ -291,7 +295,7 @@ private:
         } else {
             fold_ = from_nc_bytes(value, text_.encoding()).toCaseFolded().toUtf8();
         }
-        QSet<QByteArray>& taken = values_.taken[k];
+        TakenValues& taken = values_.taken[k];
         if (taken.contains(fold_))
             return false;
         taken.insert(fold_);
