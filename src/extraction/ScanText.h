@@ -59,7 +59,9 @@ public:
     }
     // Lists the lines of the texts the run's rules filter on (CandidateIndex) in one scan of
     // the text, when the text is one to list (candidate_scan_for); filters tuned to this text
-    // afterwards use the lists. Call it once the text is complete.
+    // afterwards use the lists. Call it once the text is complete. The rules' texts must not
+    // depend on the text's encoding when it has not been asked for yet: it may be decided by
+    // this scan.
     void list_candidates(const std::vector<NeedleChoice>& rules);
     // The lists, or nullptr when there are none.
     const CandidateIndex* index() const { return index_.get(); }
