@@ -165,7 +165,7 @@ qsizetype pos_in(QByteArrayView text, QByteArrayView what)
         p = static_cast<const char*>(std::memchr(p, first, size_t(last - p) + 1));
         if (!p)
             return -1;
-        if (std::memcmp(p + 1, what.data() + 1, rest) == 0)
+        if (rest == 0 || std::memcmp(p + 1, what.data() + 1, rest) == 0)
             return p - begin;
     }
     return -1;

@@ -154,8 +154,11 @@ public:
                 while (cursor_ < lines.size() && lines[cursor_] < from);
                 // Listed lines lie far apart in a large text: fetch one a few ahead into the
                 // cache while the pass works on this one.
-                if (cursor_ + prefetch_ahead < lines.size())
-                    __builtin_prefetch(text.data() + lines[cursor_ + prefetch_ahead] - 1);
+                if (cursor_ + prefetch_ahead < lines.size()) {
+                    const char* line = text.data() + lines[cursor_ + prefetch_ahead];
+                    __builtin_prefetch(line - 1);
+                    __builtin_prefetch(line + 63);
+                }
             }
             return cursor_ < lines.size() ? lines[cursor_] : text.size();
         }
@@ -171,7 +174,7 @@ public:
 
 private:
     enum class Mode { every, none, texts };
-    static constexpr size_t prefetch_ahead = 4;
+    static constexpr size_t prefetch_ahead = 8;
     struct Needle {
         QByteArray text;
         qsizetype probe = 0;         // offset of the byte memchr looks for
