@@ -19,6 +19,7 @@
 #include <QString>
 
 #include <array>
+#include <cstring>
 #include <vector>
 
 namespace qurlex {
@@ -53,7 +54,8 @@ public:
         if (!many_.isEmpty())
             return many_.contains(value.toByteArray());
         for (const QByteArray& taken : few_)
-            if (QByteArrayView(taken) == value)
+            if (taken.size() == value.size()
+                && (value.isEmpty() || std::memcmp(taken.constData(), value.data(), size_t(value.size())) == 0))
                 return true;
         return false;
     }

@@ -456,12 +456,12 @@ QByteArray get_address_string(char letter, QByteArrayView text)
 
 QByteArrayView get_address_string(char letter, QByteArrayView text, QByteArray& room)
 {
-    const qsizetype at = text.indexOf(letter);
-    if (at < 0)
+    const void* found = text.isEmpty() ? nullptr : std::memchr(text.data(), letter, size_t(text.size()));
+    if (!found)
         return text;
-    const QByteArrayView rest = text.sliced(at + 1);
+    const QByteArrayView rest = text.sliced(static_cast<const char*>(found) - text.data() + 1);
     const QByteArrayView number = rest.first(qsizetype(number_run(view_of(rest))));
-    if (!number.contains(' '))
+    if (number.isEmpty() || !std::memchr(number.data(), ' ', size_t(number.size())))
         return number;
     room = bytes_of(without_blanks(view_of(number)));
     return room;

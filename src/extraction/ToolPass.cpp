@@ -11,7 +11,8 @@
 #include "store/SettingsSchema.h"
 
 #include <algorithm>
-#include <functional>
+#include <array>
+#include <limits>
 #include <vector>
 
 namespace qurlex {
@@ -30,6 +31,9 @@ struct ToolItemScan {
     CutText end;             // the first end alternative
     LineFilter filter;
     bool usable = false;     // the item has a start text
+    bool not_contain = false;  // its not-contain, contains and end rules are conditions
+    bool contains = false;
+    bool end_text = false;
 
     ToolItemScan(const search_record& r, const ByteFrequency& freq) : encoding(r.begin_text.encoding())
     {
@@ -44,6 +48,9 @@ struct ToolItemScan {
         make_string_array(QByteArrayView(key_text), key, encoding);
         begin = CutText(key_text);
         end = CutText(r.End_Text.first());
+        not_contain = !r.Not_Contain.no_condition();
+        contains = !r.Line_Contains.no_condition();
+        end_text = !r.End_Text.no_condition();
         // Where no key stands, no value is taken, so the key is one more filter.
         filter = LineFilter::cheapest({LineFilter::of_set(key), LineFilter::of_set(r.Line_Contains),
                                        LineFilter::of_set(r.End_Text),
@@ -106,7 +113,7 @@ public:
         TextLine line;
         while (find_start(pos, line)) {
             begin_sequence();
-            due_.clear();
+            due_.fill(never);
             for (size_t k = 0; k < scans_.size(); ++k)
                 if (!idle(k))
                     expect(k, line.begin);
@@ -116,13 +123,14 @@ public:
                 pos = line.end + 1;
                 if (ended)
                     break;
-                if (due_.empty() || due_.front().at >= bytes_.size()) {
+                const qsizetype at = *std::min_element(due_.begin(), due_.end());
+                if (at >= bytes_.size()) {
                     // No later line can end the sequence or give a value: it runs to the end of
                     // the text, and no new sequence starts inside it.
                     pos = bytes_.size();
                     break;
                 }
-                line = text_.line_at(pos, due_.front().at);
+                line = text_.line_at(pos, at);
             }
             if (values_.took_value)
                 write_record();
@@ -161,27 +169,20 @@ private:
     }
 
     // Where each item that can still take a value, and the end test, may next pass a line: the
-    // next offset their filters give, nearest first. A line is looked at only by the items whose
-    // filters hit it, not by all of them, which matters where many lines hold the text of one
-    // item only.
-    struct Due {
-        qsizetype at;
-        size_t k;  // the item, or end_marker
-        bool operator>(const Due& other) const { return at != other.at ? at > other.at : k > other.k; }
-    };
+    // next offset their filters give, or never. A line is looked at only by the items whose
+    // filters hit it, and a filter searches on only after a line it hit, which matters where many
+    // lines hold the text of one item only.
     static constexpr size_t end_marker = size_t(kToolItemCount);
+    static constexpr qsizetype never = std::numeric_limits<qsizetype>::max();
 
     LineFilter& filter_of(size_t k) { return k == end_marker ? end_filter_ : scans_[k].filter; }
 
     // Puts the item (or the end test) in line for the first place its filter gives from `from`,
-    // a line start; nothing when there is none.
+    // a line start.
     void expect(size_t k, qsizetype from)
     {
         const qsizetype at = filter_of(k).next(bytes_, from);
-        if (at >= bytes_.size())
-            return;
-        due_.push_back({at, k});
-        std::push_heap(due_.begin(), due_.end(), std::greater<Due>());
+        due_[k] = at < bytes_.size() ? at : never;
     }
 
     // The items whose filters hit the line (the line holds the place they gave), in item order,
@@ -189,42 +190,34 @@ private:
     // Each of them is put in line again from the next line on, unless it can take nothing more.
     bool examine(TextLine where)
     {
-        hit_.clear();
-        while (!due_.empty() && due_.front().at <= where.end) {
-            // A place on the line's LF belongs to no line; it is looked for again from the next.
-            if (due_.front().at < where.end)
-                hit_.push_back(due_.front().k);
-            else
-                again_.push_back(due_.front().k);
-            std::pop_heap(due_.begin(), due_.end(), std::greater<Due>());
-            due_.pop_back();
-        }
-        std::sort(hit_.begin(), hit_.end());
         const QByteArrayView line = text_.view(where);
         bool ended = false;
-        for (const size_t k : hit_) {
-            if (line.isEmpty())
-                break;
-            if (k == end_marker)
-                ended = end_.passes(line);
-            else
-                take(k, line);
-        }
-        for (const size_t k : hit_)
-            if (k == end_marker || !idle(k))
-                again_.push_back(k);
-        if (!ended)
-            for (const size_t k : again_)
+        for (size_t k = 0; k < due_.size(); ++k) {
+            if (due_[k] > where.end)
+                continue;
+            // A place on the line's LF belongs to no line; it is looked for again from the next.
+            if (due_[k] < where.end && !line.isEmpty()) {
+                if (k == end_marker)
+                    ended = end_.passes(line);
+                else
+                    take(k, line);
+            }
+            if (k == end_marker ? !ended : !idle(k))
                 expect(k, where.end + 1);
-        again_.clear();
+            else
+                due_[k] = never;
+        }
         return ended;
     }
 
     bool item_passes(size_t k, QByteArrayView line) const
     {
+        // A rule that is no condition passes every line (find gives 0): most items have one or
+        // two of the three, and their lines are many.
         const search_record& r = records_[k];
-        return find(r.Not_Contain, line) <= 0 && find(r.Line_Contains, line) >= 0
-               && find(r.End_Text, line) >= 0 && find(scans_[k].key, line) >= 0;
+        const ToolItemScan& s = scans_[k];
+        return (!s.not_contain || find(r.Not_Contain, line) <= 0) && (!s.contains || find(r.Line_Contains, line) >= 0)
+               && (!s.end_text || find(r.End_Text, line) >= 0) && find(s.key, line) >= 0;
     }
 
     // The item's value in a line that passed its tests; false when its key does not stand there.
@@ -290,8 +283,9 @@ private:
             ascii = ascii && quint8(c) < 0x80;
         if (ascii) {
             fold_.resize(value.size());
+            char* out = fold_.data();
             for (qsizetype i = 0; i < value.size(); ++i)
-                fold_[i] = (value[i] >= 'A' && value[i] <= 'Z') ? char(value[i] - 'A' + 'a') : value[i];
+                out[i] = (value[i] >= 'A' && value[i] <= 'Z') ? char(value[i] - 'A' + 'a') : value[i];
         } else {
             fold_ = from_nc_bytes(value, text_.encoding()).toCaseFolded().toUtf8();
         }
@@ -327,9 +321,7 @@ private:
     LineFilter end_filter_;
     std::vector<search_record> records_;
     std::vector<ToolItemScan> scans_;
-    std::vector<Due> due_;       // a heap, nearest first
-    std::vector<size_t> hit_;    // the items hitting the line being looked at
-    std::vector<size_t> again_;  // those to put in line again from the next line
+    std::array<qsizetype, kToolItemCount + 1> due_{};  // per item, then the end test
     ToolSequenceValues values_;
     QByteArray scratch_;  // values that are not a piece of their line
     QByteArray fold_;
