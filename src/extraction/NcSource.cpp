@@ -5,6 +5,7 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <limits>
@@ -22,10 +23,16 @@ void drop_carriage_returns(QByteArray& bytes)
     const qsizetype size = bytes.size();
     const char* first = size ? static_cast<const char*>(std::memchr(bytes.constData(), '\r', size))
                              : nullptr;
-    if (!first)
+    drop_carriage_returns(bytes, first ? first - bytes.constData() : -1);
+}
+
+void drop_carriage_returns(QByteArray& bytes, qsizetype first_cr)
+{
+    const qsizetype size = bytes.size();
+    if (first_cr < 0 || first_cr >= size)
         return;
     char* data = bytes.data();
-    qsizetype write = first - bytes.constData();
+    qsizetype write = first_cr;
     qsizetype read = write + 1;
     while (read < size) {
         const void* next = std::memchr(data + read, '\r', size_t(size - read));
@@ -37,11 +44,14 @@ void drop_carriage_returns(QByteArray& bytes)
     bytes.truncate(write);
 }
 
-void NcText::assign(QByteArray bytes)
+void NcText::assign(QByteArray bytes, qsizetype first_cr)
 {
     bytes_ = std::move(bytes);
     const bool ends_with_cr = !bytes_.isEmpty() && bytes_.back() == '\r';
-    drop_carriage_returns(bytes_);
+    if (first_cr == unknown_cr)
+        drop_carriage_returns(bytes_);
+    else
+        drop_carriage_returns(bytes_, first_cr);
     // A last line made only of CRs is still a line (an empty one), though no byte of it is left.
     if (ends_with_cr && (bytes_.isEmpty() || bytes_.back() == '\n'))
         bytes_.append('\n');
@@ -92,16 +102,22 @@ void ask_for_huge_pages(QByteArray& bytes)
         madvise(reinterpret_cast<void*>(from), size_t(to - from), MADV_HUGEPAGE);
 }
 
-int read_all(int fd, qsizetype expected, QByteArray& bytes)
+int read_all(int fd, qsizetype expected, QByteArray& bytes, qsizetype* first_cr)
 {
     bytes = QByteArray(expected, Qt::Uninitialized);
     ask_for_huge_pages(bytes);
     qsizetype used = 0;
     char spill[65536];
+    // Looking for a CR, the file is read in pieces that stay in the cache until searched.
+    constexpr size_t piece = size_t(256) << 10;
+    if (first_cr)
+        *first_cr = -1;
     for (;;) {
         const bool full = used == bytes.size();
         char* target = full ? spill : bytes.data() + used;
-        const size_t room = full ? sizeof spill : size_t(bytes.size() - used);
+        size_t room = full ? sizeof spill : size_t(bytes.size() - used);
+        if (first_cr)
+            room = std::min(room, piece);
         const ssize_t n = ::read(fd, target, room);
         if (n < 0 && errno == EINTR)
             continue;
@@ -109,6 +125,9 @@ int read_all(int fd, qsizetype expected, QByteArray& bytes)
             return error_code();
         if (n == 0)
             break;
+        if (first_cr && *first_cr < 0)
+            if (const void* cr = std::memchr(target, '\r', size_t(n)))
+                *first_cr = used + (static_cast<const char*>(cr) - target);
         if (full) {
             bytes.append(spill, n);
             used = bytes.size();
@@ -122,7 +141,7 @@ int read_all(int fd, qsizetype expected, QByteArray& bytes)
 
 }  // namespace
 
-int read_whole_file(const QString& file_name, QByteArray& bytes)
+int read_whole_file(const QString& file_name, QByteArray& bytes, qsizetype* first_cr)
 {
     bytes.clear();
     errno = 0;
@@ -136,7 +155,7 @@ int read_whole_file(const QString& file_name, QByteArray& bytes)
     else if (S_ISDIR(info.st_mode))
         result = EISDIR;
     else
-        result = read_all(fd, S_ISREG(info.st_mode) ? qsizetype(info.st_size) : 0, bytes);
+        result = read_all(fd, S_ISREG(info.st_mode) ? qsizetype(info.st_size) : 0, bytes, first_cr);
     ::close(fd);
     if (result != 0)
         bytes.clear();
@@ -172,13 +191,14 @@ int assign_nc_file(const QString& file_name)
         return 0;
     }
     QByteArray bytes;
-    const int result = read_whole_file(file_name, bytes);
+    qsizetype first_cr = -1;
+    const int result = read_whole_file(file_name, bytes, &first_cr);
     if (result != 0) {
         nc_file.clear();
         LocalMessage(QStringLiteral("Can't Open File"), file_name, 0);
         return result;
     }
-    nc_file.assign(std::move(bytes));
+    nc_file.assign(std::move(bytes), first_cr);
     return 0;
 }
 

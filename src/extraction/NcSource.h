@@ -19,7 +19,10 @@ namespace qurlex {
 // assigned; lines are then views into the held bytes, so reading allocates nothing.
 class NcText {
 public:
-    void assign(QByteArray bytes);
+    // first_cr: where the first CR stands in bytes, -1 for none, when the reader knows it
+    // (read_whole_file); unknown_cr has it looked for here.
+    static constexpr qsizetype unknown_cr = -2;
+    void assign(QByteArray bytes, qsizetype first_cr = unknown_cr);
     void clear();
     void rewind() { pos_ = 0; }
     bool at_end() const { return pos_ >= bytes_.size(); }
@@ -38,10 +41,14 @@ private:
 
 // Removes every CR from bytes in place (no copy when there is none).
 void drop_carriage_returns(QByteArray& bytes);
+// The same when the first CR is known to stand at first_cr (-1: there is none).
+void drop_carriage_returns(QByteArray& bytes, qsizetype first_cr);
 
 // Reads a whole file into bytes with one buffer of the file's size. Returns 0, or the system's
 // error code (never 0) when it cannot be opened or read; a folder cannot be read.
-int read_whole_file(const QString& file_name, QByteArray& bytes);
+// With first_cr it also tells where the first CR stands (-1: none), looked for piece by piece
+// as the file is read, while each piece is still in the cache.
+int read_whole_file(const QString& file_name, QByteArray& bytes, qsizetype* first_cr = nullptr);
 
 // The lines of the format window's memo, as the memo source reads them. The format window
 // implements it; tests fake it.
