@@ -203,6 +203,8 @@ struct Part {
     std::vector<std::vector<qsizetype>> lines;
     qsizetype entries = 0;
     bool complete = false;
+    bool check_utf8 = false;
+    bool valid_utf8 = true;
 
     // Scans the part with each set, a slice at a time so both read it while it is in the cache.
     void scan(const std::vector<std::unique_ptr<LiteralSet>>& sets, const std::vector<size_t> (&ids)[2],
@@ -221,6 +223,10 @@ struct Part {
             for (const auto& lister : listers)
                 if (!lister->scan(at, end))
                     return;
+            // While the slice is in the cache. It ends after an LF or at the text's end, and no
+            // UTF-8 sequence holds an LF, so the text is valid UTF-8 when each slice is.
+            if (check_utf8 && valid_utf8)
+                valid_utf8 = text.sliced(at, end - at).isValidUtf8();
             at = end;
         }
         complete = true;
@@ -248,7 +254,7 @@ void add_unique(std::vector<QByteArray>& list, const QByteArray& text)
 
 }  // namespace
 
-CandidateIndex::CandidateIndex(QByteArrayView text, const std::vector<NeedleChoice>& rules)
+CandidateIndex::CandidateIndex(QByteArrayView text, const std::vector<NeedleChoice>& rules, bool check_utf8)
 {
     std::vector<QByteArray> literals;
     for (const NeedleChoice& rule : rules)
@@ -333,6 +339,7 @@ CandidateIndex::CandidateIndex(QByteArrayView text, const std::vector<NeedleChoi
         part.from = from;
         part.to = p + 1 == part_count ? text.size() : std::max(from, after_line(text, text.size() * (p + 1) / part_count));
         part.lines.resize(chosen.size());
+        part.check_utf8 = check_utf8;
         from = part.to;
     }
     std::vector<std::thread> helpers;
@@ -352,11 +359,15 @@ CandidateIndex::CandidateIndex(QByteArrayView text, const std::vector<NeedleChoi
     for (std::thread& helper : helpers)
         helper.join();
     qsizetype entries = 0;
+    bool valid = true;
     for (const Part& part : parts) {
         if (!part.complete)
             return;
         entries += part.entries;
+        valid = valid && part.valid_utf8;
     }
+    if (check_utf8)
+        valid_utf8_ = valid;
     if (entries > cap)
         return;
     std::vector<std::vector<qsizetype>> lines = std::move(parts.front().lines);

@@ -20,6 +20,7 @@
 #include <QHashFunctions>
 
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -35,7 +36,9 @@ public:
     // Scans text once for the texts of each rule's rarest filter, as far as they stand on few
     // enough lines (duplicates and empty texts are ignored). The text must stay valid and
     // unchanged while this index is used.
-    CandidateIndex(QByteArrayView text, const std::vector<NeedleChoice>& rules);
+    // With check_utf8 it also tells, from the same pass over the text, whether the text is
+    // valid UTF-8 (valid_utf8).
+    CandidateIndex(QByteArrayView text, const std::vector<NeedleChoice>& rules, bool check_utf8 = false);
 
     // The starts of the lines holding `needle`, ascending, each line once; nullptr when the
     // needle is not listed.
@@ -44,6 +47,9 @@ public:
     qsizetype listed_lines() const { return listed_; }
     // How many needles are listed.
     qsizetype listed_needles() const { return qsizetype(lists_.size()); }
+    // Whether the text is valid UTF-8, when it was asked and the scan went through the whole
+    // text; nullopt otherwise.
+    std::optional<bool> valid_utf8() const { return valid_utf8_; }
 
 private:
     struct Hash {
@@ -51,6 +57,7 @@ private:
     };
     std::unordered_map<QByteArray, std::vector<qsizetype>, Hash> lists_;
     qsizetype listed_ = 0;
+    std::optional<bool> valid_utf8_;
 };
 
 // When a run lists its candidate lines with one scan. Building the matcher costs a few

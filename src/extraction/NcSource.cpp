@@ -6,6 +6,7 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <limits>
@@ -22,10 +23,16 @@ void drop_carriage_returns(QByteArray& bytes)
     const qsizetype size = bytes.size();
     const char* first = size ? static_cast<const char*>(std::memchr(bytes.constData(), '\r', size))
                              : nullptr;
-    if (!first)
+    drop_carriage_returns(bytes, first ? first - bytes.constData() : -1);
+}
+
+void drop_carriage_returns(QByteArray& bytes, qsizetype first_cr)
+{
+    const qsizetype size = bytes.size();
+    if (first_cr < 0 || first_cr >= size)
         return;
     char* data = bytes.data();
-    qsizetype write = first - bytes.constData();
+    qsizetype write = first_cr;
     qsizetype read = write + 1;
     while (read < size) {
         const void* next = std::memchr(data + read, '\r', size_t(size - read));
@@ -37,11 +44,14 @@ void drop_carriage_returns(QByteArray& bytes)
     bytes.truncate(write);
 }
 
-void NcText::assign(QByteArray bytes)
+void NcText::assign(QByteArray bytes, qsizetype first_cr)
 {
     bytes_ = std::move(bytes);
     const bool ends_with_cr = !bytes_.isEmpty() && bytes_.back() == '\r';
-    drop_carriage_returns(bytes_);
+    if (first_cr == unknown_cr)
+        drop_carriage_returns(bytes_);
+    else
+        drop_carriage_returns(bytes_, first_cr);
     // A last line made only of CRs is still a line (an empty one), though no byte of it is left.
     if (ends_with_cr && (bytes_.isEmpty() || bytes_.back() == '\n'))
         bytes_.append('\n');
@@ -68,11 +78,12 @@ QByteArrayView NcText::next_line()
 
 // ---- Reading a file --------------------------------------------------------------------------
 
-int read_whole_file(const QString& file_name, QByteArray& bytes, InputKind kind, QString* reason)
+int read_whole_file(const QString& file_name, QByteArray& bytes, InputKind kind, QString* reason,
+                    qsizetype* first_cr)
 {
     QString error;
     int code = 0;
-    read_input_file(file_name, kind, bytes, error, &code);
+    read_input_file(file_name, kind, bytes, error, &code, first_cr);
     if (reason)
         *reason = error;
     return code;
@@ -108,13 +119,14 @@ int assign_nc_file(const QString& file_name)
     }
     QByteArray bytes;
     QString reason;
-    const int result = read_whole_file(file_name, bytes, InputKind::NcProgram, &reason);
+    qsizetype first_cr = -1;
+    const int result = read_whole_file(file_name, bytes, InputKind::NcProgram, &reason, &first_cr);
     if (result != 0) {
         nc_file.clear();
         LocalMessage(QStringLiteral("Can't Open File"), reason, 0);
         return result;
     }
-    nc_file.assign(std::move(bytes));
+    nc_file.assign(std::move(bytes), first_cr);
     return 0;
 }
 

@@ -21,7 +21,10 @@ namespace qurlex {
 // assigned; lines are then views into the held bytes, so reading allocates nothing.
 class NcText {
 public:
-    void assign(QByteArray bytes);
+    // first_cr: where the first CR stands in bytes, -1 for none, when the reader knows it
+    // (read_whole_file); unknown_cr has it looked for here.
+    static constexpr qsizetype unknown_cr = -2;
+    void assign(QByteArray bytes, qsizetype first_cr = unknown_cr);
     void clear();
     void rewind() { pos_ = 0; }
     bool at_end() const { return pos_ >= bytes_.size(); }
@@ -40,13 +43,17 @@ private:
 
 // Removes every CR from bytes in place (no copy when there is none).
 void drop_carriage_returns(QByteArray& bytes);
+// The same when the first CR is known to stand at first_cr (-1: there is none).
+void drop_carriage_returns(QByteArray& bytes, qsizetype first_cr);
 
 // Reads a whole file into bytes with one buffer of the file's size, through the check of
 // read_input_file for its kind (a regular file within the kind's size limit; a FIFO or a
 // device is refused, never waited on). Returns 0, or the system's error code (never 0) when it
 // is refused or cannot be read, with reason (when given) a text naming the file.
+// With first_cr it also tells where the first CR stands (-1: none), looked for piece by piece
+// as the file is read, while each piece is still in the cache.
 int read_whole_file(const QString& file_name, QByteArray& bytes, InputKind kind = InputKind::NcProgram,
-                    QString* reason = nullptr);
+                    QString* reason = nullptr, qsizetype* first_cr = nullptr);
 
 // The lines of the format window's memo, as the memo source reads them. The format window
 // implements it; tests fake it.

@@ -279,11 +279,17 @@ std::vector<NeedleChoice> run_rules(NcEncoding encoding)
     return rules;
 }
 
-// The run's text, with the lines of its rules' texts listed in one scan.
+// The run's text, with the lines of its rules' texts listed in one scan. Rules that read the
+// same in either encoding (as rules written in ASCII do) are listed before the text's encoding
+// is known, so the scan can decide it on its way instead of another pass over a large text.
 const RunText& run_text(RunText& text)
 {
     scan_text(text);
-    text.list_candidates(run_rules(text.encoding()));
+    std::vector<NeedleChoice> rules = run_rules(NcEncoding::utf8);
+    if (std::vector<NeedleChoice> latin1 = run_rules(NcEncoding::latin1);
+        latin1 != rules && text.encoding() == NcEncoding::latin1)
+        rules = std::move(latin1);
+    text.list_candidates(rules);
     return text;
 }
 
@@ -306,7 +312,7 @@ void clear_tool_segment_extract_strings(ToolSequenceValues& values)
 {
     for (QByteArray& extract : values.extract)
         extract.clear();
-    for (QSet<QByteArray>& taken : values.taken)
+    for (TakenValues& taken : values.taken)
         taken.clear();
 }
 

@@ -19,6 +19,8 @@
 #include <QString>
 
 #include <array>
+#include <cstring>
+#include <vector>
 
 namespace qurlex {
 
@@ -43,12 +45,50 @@ struct search_record {
 // At most this many tool items take part in the tool pass: the first rows in slot order.
 inline constexpr int kToolItemCount = 16;
 
+// The values one tool item took so far in a sequence, case-folded. A sequence usually holds a
+// few, found fastest by looking through them in turn; a long list is kept in a hash set too.
+class TakenValues {
+public:
+    bool contains(QByteArrayView value) const
+    {
+        if (!many_.isEmpty())
+            return many_.contains(value.toByteArray());
+        for (const QByteArray& taken : few_)
+            if (taken.size() == value.size()
+                && (value.isEmpty() || std::memcmp(taken.constData(), value.data(), size_t(value.size())) == 0))
+                return true;
+        return false;
+    }
+    void insert(QByteArrayView value)
+    {
+        if (contains(value))
+            return;
+        few_.push_back(value.toByteArray());
+        if (!many_.isEmpty())
+            many_.insert(few_.back());
+        else if (few_.size() > few_limit)
+            for (const QByteArray& taken : few_)
+                many_.insert(taken);
+    }
+    void clear()
+    {
+        few_.clear();
+        many_.clear();
+    }
+    qsizetype size() const { return qsizetype(few_.size()); }
+
+private:
+    static constexpr size_t few_limit = 16;
+    std::vector<QByteArray> few_;
+    QSet<QByteArray> many_;
+};
+
 // The values of one tool sequence.
 struct ToolSequenceValues {
     // Item k's values (k 1-based at index k - 1), joined with CR LF, as NC bytes.
     std::array<QByteArray, kToolItemCount> extract;
     // Item k's values taken so far, case-folded, for unique_only.
-    std::array<QSet<QByteArray>, kToolItemCount> taken;
+    std::array<TakenValues, kToolItemCount> taken;
     bool took_value = false;  // some item took a value in this sequence
 };
 

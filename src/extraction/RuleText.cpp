@@ -165,7 +165,7 @@ qsizetype pos_in(QByteArrayView text, QByteArrayView what)
         p = static_cast<const char*>(std::memchr(p, first, size_t(last - p) + 1));
         if (!p)
             return -1;
-        if (std::memcmp(p + 1, what.data() + 1, rest) == 0)
+        if (rest == 0 || std::memcmp(p + 1, what.data() + 1, rest) == 0)
             return p - begin;
     }
     return -1;
@@ -450,7 +450,21 @@ double get_value(QByteArrayView letter, QByteArrayView text, qsizetype& count)
 
 QByteArray get_address_string(char letter, QByteArrayView text)
 {
-    return bytes_of(address_string_of(letter, view_of(text)));
+    QByteArray room;
+    return get_address_string(letter, text, room).toByteArray();
+}
+
+QByteArrayView get_address_string(char letter, QByteArrayView text, QByteArray& room)
+{
+    const void* found = text.isEmpty() ? nullptr : std::memchr(text.data(), letter, size_t(text.size()));
+    if (!found)
+        return text;
+    const QByteArrayView rest = text.sliced(static_cast<const char*>(found) - text.data() + 1);
+    const QByteArrayView number = rest.first(qsizetype(number_run(view_of(rest))));
+    if (number.isEmpty() || !std::memchr(number.data(), ' ', size_t(number.size())))
+        return number;
+    room = bytes_of(without_blanks(view_of(number)));
+    return room;
 }
 
 QByteArray get_address_string(QByteArrayView letter, QByteArrayView text)

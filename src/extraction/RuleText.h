@@ -159,6 +159,9 @@ double get_value(QByteArrayView letter, QByteArrayView text, qsizetype& count);
 // The number text after the first occurrence of letter, blanks removed, not evaluated: the
 // whole text when letter does not occur, empty when nothing (or no number character) follows.
 QByteArray get_address_string(char letter, QByteArrayView text);
+// The same as a piece of text where it can be (the number text holds no blank), else copied into
+// `room`: a pass that reads many lines allocates nothing for most of them.
+QByteArrayView get_address_string(char letter, QByteArrayView text, QByteArray& room);
 // The same for a letter of several bytes (a non-ASCII character in UTF-8).
 QByteArray get_address_string(QByteArrayView letter, QByteArrayView text);
 QString get_address_string(QChar letter, QStringView text);

@@ -33,8 +33,13 @@ TextLine RunText::line_at(qsizetype from, qsizetype at) const
 void RunText::list_candidates(const std::vector<NeedleChoice>& rules)
 {
     index_.reset();
-    if (candidate_scan_for(size()))
-        index_ = std::make_shared<const CandidateIndex>(bytes(), rules);
+    if (!candidate_scan_for(size()))
+        return;
+    // A large text's encoding, not asked yet, is decided in the same pass over it.
+    auto index = std::make_shared<const CandidateIndex>(bytes(), rules, !encoding_);
+    if (!encoding_ && index->valid_utf8())
+        encoding_ = *index->valid_utf8() ? NcEncoding::utf8 : NcEncoding::latin1;
+    index_ = std::move(index);
 }
 
 // ---- ByteFrequency ---------------------------------------------------------------------------

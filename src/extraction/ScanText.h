@@ -59,7 +59,9 @@ public:
     }
     // Lists the lines of the texts the run's rules filter on (CandidateIndex) in one scan of
     // the text, when the text is one to list (candidate_scan_for); filters tuned to this text
-    // afterwards use the lists. Call it once the text is complete.
+    // afterwards use the lists. Call it once the text is complete. The rules' texts must not
+    // depend on the text's encoding when it has not been asked for yet: it may be decided by
+    // this scan.
     void list_candidates(const std::vector<NeedleChoice>& rules);
     // The lists, or nullptr when there are none.
     const CandidateIndex* index() const { return index_.get(); }
@@ -152,8 +154,11 @@ public:
                 while (cursor_ < lines.size() && lines[cursor_] < from);
                 // Listed lines lie far apart in a large text: fetch one a few ahead into the
                 // cache while the pass works on this one.
-                if (cursor_ + prefetch_ahead < lines.size())
-                    __builtin_prefetch(text.data() + lines[cursor_ + prefetch_ahead] - 1);
+                if (cursor_ + prefetch_ahead < lines.size()) {
+                    const char* line = text.data() + lines[cursor_ + prefetch_ahead];
+                    __builtin_prefetch(line - 1);
+                    __builtin_prefetch(line + 63);
+                }
             }
             return cursor_ < lines.size() ? lines[cursor_] : text.size();
         }
@@ -169,7 +174,7 @@ public:
 
 private:
     enum class Mode { every, none, texts };
-    static constexpr size_t prefetch_ahead = 4;
+    static constexpr size_t prefetch_ahead = 8;
     struct Needle {
         QByteArray text;
         qsizetype probe = 0;         // offset of the byte memchr looks for

@@ -10,6 +10,9 @@
 #include "store/FormatViews.h"
 #include "store/SettingsSchema.h"
 
+#include <algorithm>
+#include <array>
+#include <limits>
 #include <vector>
 
 #include <algorithm>
@@ -30,6 +33,9 @@ struct ToolItemScan {
     CutText end;             // the first end alternative
     LineFilter filter;
     bool usable = false;     // the item has a start text
+    bool not_contain = false;  // its not-contain, contains and end rules are conditions
+    bool contains = false;
+    bool end_text = false;
 
     ToolItemScan(const search_record& r, const ByteFrequency& freq) : encoding(r.begin_text.encoding())
     {
@@ -44,6 +50,9 @@ struct ToolItemScan {
         make_string_array(QByteArrayView(key_text), key, encoding);
         begin = CutText(key_text);
         end = CutText(r.End_Text.first());
+        not_contain = !r.Not_Contain.no_condition();
+        contains = !r.Line_Contains.no_condition();
+        end_text = !r.End_Text.no_condition();
         // Where no key stands, no value is taken, so the key is one more filter.
         filter = LineFilter::cheapest({LineFilter::of_set(key), LineFilter::of_set(r.Line_Contains),
                                        LineFilter::of_set(r.End_Text),
@@ -121,15 +130,20 @@ public:
         TextLine line;
         while (find_start(pos, line)) {
             begin_sequence();
+            due_.fill(never);
+            for (size_t k = 0; k < scans_.size(); ++k)
+                if (!idle(k))
+                    expect(k, line.begin);
+            expect(end_marker, line.begin);
             for (;;) {
                 const bool ended = examine(line);
                 pos = line.end + 1;
                 if (ended)
                     break;
-                const qsizetype at = next_candidate(pos);
+                const qsizetype at = *std::min_element(due_.begin(), due_.end());
                 if (at >= bytes_.size()) {
-                    // No later line can end the sequence: it runs to the end of the text, and
-                    // no new sequence starts inside it.
+                    // No later line can end the sequence or give a value: it runs to the end of
+                    // the text, and no new sequence starts inside it.
                     pos = bytes_.size();
                     break;
                 }
@@ -171,34 +185,56 @@ private:
         return !scans_[k].usable || (r.did_first && r.first_only && !r.unique_only);
     }
 
-    // The first offset from pos where a line may end the sequence or give an item a value.
-    qsizetype next_candidate(qsizetype pos)
+    // Where each item that can still take a value, and the end test, may next pass a line: the
+    // next offset their filters give, or never. A line is looked at only by the items whose
+    // filters hit it, and a filter searches on only after a line it hit, which matters where many
+    // lines hold the text of one item only.
+    static constexpr size_t end_marker = size_t(kToolItemCount);
+    static constexpr qsizetype never = std::numeric_limits<qsizetype>::max();
+
+    LineFilter& filter_of(size_t k) { return k == end_marker ? end_filter_ : scans_[k].filter; }
+
+    // Puts the item (or the end test) in line for the first place its filter gives from `from`,
+    // a line start.
+    void expect(size_t k, qsizetype from)
     {
-        qsizetype at = end_filter_.next(bytes_, pos);
-        for (size_t k = 0; k < scans_.size() && at > pos; ++k)
-            if (!idle(k))
-                at = std::min(at, scans_[k].filter.next(bytes_, pos));
-        return at;
+        const qsizetype at = filter_of(k).next(bytes_, from);
+        due_[k] = at < bytes_.size() ? at : never;
     }
 
-    // Items 1 to 16, then the end test; true when the line ends the sequence. An empty line is
-    // passed over.
+    // The items whose filters hit the line (the line holds the place they gave), in item order,
+    // then the end test; true when the line ends the sequence. An empty line is passed over.
+    // Each of them is put in line again from the next line on, unless it can take nothing more.
     bool examine(TextLine where)
     {
         const QByteArrayView line = text_.view(where);
-        if (line.isEmpty())
-            return false;
-        for (size_t k = 0; k < scans_.size(); ++k)
-            if (!idle(k) && scans_[k].filter.hits(bytes_, where))
-                take(k, line);
-        return end_filter_.hits(bytes_, where) && end_.passes(line);
+        bool ended = false;
+        for (size_t k = 0; k < due_.size(); ++k) {
+            if (due_[k] > where.end)
+                continue;
+            // A place on the line's LF belongs to no line; it is looked for again from the next.
+            if (due_[k] < where.end && !line.isEmpty()) {
+                if (k == end_marker)
+                    ended = end_.passes(line);
+                else
+                    take(k, line);
+            }
+            if (k == end_marker ? !ended : !idle(k))
+                expect(k, where.end + 1);
+            else
+                due_[k] = never;
+        }
+        return ended;
     }
 
     bool item_passes(size_t k, QByteArrayView line) const
     {
+        // A rule that is no condition passes every line (find gives 0): most items have one or
+        // two of the three, and their lines are many.
         const search_record& r = records_[k];
-        return find(r.Not_Contain, line) <= 0 && find(r.Line_Contains, line) >= 0
-               && find(r.End_Text, line) >= 0 && find(scans_[k].key, line) >= 0;
+        const ToolItemScan& s = scans_[k];
+        return (!s.not_contain || find(r.Not_Contain, line) <= 0) && (!s.contains || find(r.Line_Contains, line) >= 0)
+               && (!s.end_text || find(r.End_Text, line) >= 0) && find(s.key, line) >= 0;
     }
 
     // The item's value in a line that passed its tests; false when its key does not stand there.
@@ -215,6 +251,10 @@ private:
         if (!b.found())
             return false;
         const QByteArrayView found = line.sliced(b.pos, b.size);
+        if (s.end.empty() && found.size() == 1) {
+            value = get_address_string(found.front(), line, scratch_);
+            return true;
+        }
         if (s.end.empty() && nc_char_count(found, s.encoding) == 1) {
             scratch_ = get_address_string(found, line);
             value = scratch_;
@@ -260,12 +300,13 @@ private:
             ascii = ascii && quint8(c) < 0x80;
         if (ascii) {
             fold_.resize(value.size());
+            char* out = fold_.data();
             for (qsizetype i = 0; i < value.size(); ++i)
-                fold_[i] = (value[i] >= 'A' && value[i] <= 'Z') ? char(value[i] - 'A' + 'a') : value[i];
+                out[i] = (value[i] >= 'A' && value[i] <= 'Z') ? char(value[i] - 'A' + 'a') : value[i];
         } else {
             fold_ = from_nc_bytes(value, text_.encoding()).toCaseFolded().toUtf8();
         }
-        QSet<QByteArray>& taken = values_.taken[k];
+        TakenValues& taken = values_.taken[k];
         if (taken.contains(fold_))
             return false;
         taken.insert(fold_);
@@ -297,6 +338,7 @@ private:
     LineFilter end_filter_;
     std::vector<search_record> records_;
     std::vector<ToolItemScan> scans_;
+    std::array<qsizetype, kToolItemCount + 1> due_{};  // per item, then the end test
     ToolSequenceValues values_;
     QByteArray scratch_;  // values that are not a piece of their line
     QByteArray fold_;

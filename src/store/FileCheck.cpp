@@ -70,19 +70,26 @@ void ask_for_huge_pages(QByteArray& bytes)
         madvise(reinterpret_cast<void*>(from), size_t(to - from), MADV_HUGEPAGE);
 }
 
-// Reads fd to its end, or to limit + 1 bytes, into bytes, sized first for `expected`.
-int read_to_end(int fd, qint64 expected, qint64 limit, QByteArray& bytes)
+// Reads fd to its end, or to limit + 1 bytes, into bytes, sized first for `expected`; with
+// first_cr, also where the first CR stands (-1: none).
+int read_to_end(int fd, qint64 expected, qint64 limit, QByteArray& bytes, qsizetype* first_cr)
 {
     bytes = QByteArray(qsizetype(std::min(expected, limit)), Qt::Uninitialized);
     ask_for_huge_pages(bytes);
     qsizetype used = 0;
     char spill[65536];
+    // Looking for a CR, the file is read in pieces that stay in the cache until searched.
+    constexpr size_t piece = size_t(256) << 10;
+    if (first_cr)
+        *first_cr = -1;
     for (;;) {
         const bool full = used == bytes.size();
         char* target = full ? spill : bytes.data() + used;
         size_t room = full ? sizeof spill : size_t(bytes.size() - used);
         if (full && qint64(used) + qint64(room) > limit + 1)
             room = size_t(limit + 1 - used);
+        if (first_cr)
+            room = std::min(room, piece);
         const ssize_t n = ::read(fd, target, room);
         if (n < 0 && errno == EINTR)
             continue;
@@ -90,6 +97,9 @@ int read_to_end(int fd, qint64 expected, qint64 limit, QByteArray& bytes)
             return errno != 0 ? errno : EIO;
         if (n == 0)
             break;
+        if (first_cr && *first_cr < 0)
+            if (const void* cr = std::memchr(target, '\r', size_t(n)))
+                *first_cr = used + (static_cast<const char*>(cr) - target);
         if (full) {
             bytes.append(spill, n);
             used = bytes.size();
@@ -164,7 +174,7 @@ QString path_problem(const QString& path, InputKind kind, int& code)
 
 // Opens what stands at the name now without waiting for a writer, checks it on the handle and
 // reads it. Empty, or why not; code as in read_input_file.
-QString read_checked(const QString& path, InputKind kind, QByteArray& bytes, int& code)
+QString read_checked(const QString& path, InputKind kind, QByteArray& bytes, int& code, qsizetype* first_cr)
 {
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) {
@@ -181,7 +191,7 @@ QString read_checked(const QString& path, InputKind kind, QByteArray& bytes, int
     }
     if (problem.isEmpty()) {
         ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-        code = read_to_end(fd, qint64(info.st_size), input_size_limit(kind), bytes);
+        code = read_to_end(fd, qint64(info.st_size), input_size_limit(kind), bytes, first_cr);
         if (code == EFBIG)
             problem = too_large(path, kind);
         else if (code != 0)
@@ -200,14 +210,14 @@ QString input_file_problem(const QString& path, InputKind kind)
 }
 
 bool read_input_file(const QString& path, InputKind kind, QByteArray& bytes, QString& error,
-                     int* error_code)
+                     int* error_code, qsizetype* first_cr)
 {
     bytes.clear();
     int code = 0;
     // The look at the name first: a device is never opened (opening one may do something).
     error = path_problem(path, kind, code);
     if (error.isEmpty())
-        error = read_checked(path, kind, bytes, code);
+        error = read_checked(path, kind, bytes, code, first_cr);
     if (!error.isEmpty()) {
         bytes.clear();
         if (code == 0)

@@ -39,8 +39,9 @@ QString input_file_problem(const QString& path, InputKind kind);
 // stops at the kind's limit (it may grow while being read). True with the bytes; false with
 // bytes empty and error naming the file and the reason. error_code, when given, receives the
 // system's error number of the failure (EISDIR, EFBIG for too large, EINVAL for a special
-// file...), 0 on success.
+// file...), 0 on success. first_cr, when given, receives where the first CR stands (-1: none),
+// looked for piece by piece as the file is read, while each piece is still in the cache.
 bool read_input_file(const QString& path, InputKind kind, QByteArray& bytes, QString& error,
-                     int* error_code = nullptr);
+                     int* error_code = nullptr, qsizetype* first_cr = nullptr);
 
 }  // namespace qurlex

@@ -112,6 +112,16 @@ void TestNcSource::file_lines_data()
     QTest::newRow("CR only") << QByteArray("\r") << L{""};
     QTest::newRow("NUL and 8-bit bytes kept") << QByteArray("A\0\xd8\xff\n", 5)
                                               << L{QByteArray("A\0\xd8\xff", 4)};
+    // A large file is read, and searched for CRs, in pieces of 256 KiB: the first CR in a later
+    // piece, or at either edge of one, still has every CR dropped.
+    constexpr int piece = 256 << 10;
+    const QByteArray long_line(piece - 1, 'A');
+    QTest::newRow("first CR in a later piece") << long_line + "B\nC" + long_line + "\r\nD\r\n"
+                                                << L{long_line + "B", "C" + long_line, "D"};
+    QTest::newRow("first CR at the last byte of a piece") << long_line + "\r\nB\r\n" << L{long_line, "B"};
+    QTest::newRow("first CR at the first byte of a piece") << long_line + "B\r\nC\r" << L{long_line + "B", "C"};
+    QTest::newRow("no CR in several pieces") << long_line + "\n" + long_line + "\n" + long_line
+                                              << L{long_line, long_line, long_line};
 }
 
 void TestNcSource::file_lines()

@@ -103,6 +103,7 @@ private slots:
     void tool_item_first_and_unique_data();
     void tool_item_first_and_unique();
     void unique_values_start_afresh_in_each_sequence();
+    void unique_values_of_a_long_sequence_are_each_taken_once();
     void tool_sequences_data();
     void tool_sequences();
     void sequence_end_lines_data();
@@ -259,6 +260,8 @@ void TestPasses::tool_item_value_data()
     row("pattern ignores include flags and end text", "T@@", "X", true, true, "T1234 X", {"12"});
     row("one-character start takes the address number", "T", "", false, false, "N10 T12 X1", {"12"});
     row("one-character start takes it also with include", "T", "", true, false, "N10 T12 X1", {"12"});
+    row("one-character start takes the number without its blanks", "T", "", false, false, "N10 T 1 2 X1",
+        {"12"});
     row("longer start without end gives the rest of the line", "TOOL:", "", false, false, "(TOOL:5 DRILL)",
         {"5 DRILL)"});
     row("longer start kept with include", "TOOL:", "", true, false, "(TOOL:5 DRILL)", {"TOOL:5 DRILL)"});
@@ -334,6 +337,26 @@ void TestPasses::unique_values_start_afresh_in_each_sequence()
     QVERIFY(f->run_text("M6 D1\n(Ä12)\n(ä12)\nD2\nM5\nM6\n(ä12)\nD3\nM5\n"));
     QCOMPARE(PassFixture::column(tools(), QStringLiteral("VAL")), QStringList({"Ä12", "ä12"}));
     QCOMPARE(PassFixture::column(tools(), QStringLiteral("DIA")), QStringList({"1", "3"}));
+}
+
+// A sequence with many different values (more than a short list holds) and each repeated later
+// in another case: every value once, in the order first met.
+void TestPasses::unique_values_of_a_long_sequence_are_each_taken_once()
+{
+    ItemRow row = value_item(QStringLiteral("("), {}, {}, QStringLiteral(")"), false, false);
+    row.unique_only = true;
+    run_one_item(ItemKind::Tool, row, [] {
+        QByteArray nc = "M6\n";
+        for (int round = 0; round < 3; ++round)
+            for (int i = 1; i <= 40; ++i)
+                nc += (round == 1 ? "(t" : "(T") + QByteArray::number(i) + ")\n";
+        return nc + "M5\n";
+    }());
+    QStringList expected;
+    for (int i = 1; i <= 40; ++i)
+        expected << QStringLiteral("T%1").arg(i);
+    QCOMPARE(tools().record_count(), 1);
+    QCOMPARE(tools().value(0, QStringLiteral("VAL")), joined(expected));
 }
 
 // ---- Tool sequences --------------------------------------------------------------------------

@@ -359,6 +359,56 @@ private slots:
         }
     }
 
+    // A large text's encoding is decided by the candidate scan on its way through the text, in
+    // parts and slices read by several threads. It must be that of the whole text wherever the
+    // deciding bytes stand: in the first or last line, right after a slice's or a part's start,
+    // cut by the text's end. A scan that lists nothing leaves the encoding to the plain check.
+    void candidate_scan_decides_the_encoding_of_the_whole_text_data()
+    {
+        QTest::addColumn<QByteArray>("piece");
+        QTest::addColumn<double>("where");  // share of the text before the piece's line
+        QTest::addColumn<bool>("rules");
+        QTest::newRow("ASCII only") << QByteArray() << 0.0 << true;
+        QTest::newRow("UTF-8 letters in the middle") << QByteArray("(B\xc3\xa4R \xe2\x82\xac)") << 0.5 << true;
+        QTest::newRow("Latin-1 letter in the first line") << QByteArray("(B\xe4R)") << 0.0 << true;
+        QTest::newRow("Latin-1 letter after the first slice") << QByteArray("(B\xe4R)") << 0.04 << true;
+        QTest::newRow("Latin-1 letter where the second part starts") << QByteArray("\xe4") << 0.5 << true;
+        QTest::newRow("Latin-1 letter in the last line") << QByteArray("(B\xe4R)") << 1.0 << true;
+        QTest::newRow("UTF-8 sequence cut by an LF") << QByteArray("(B\xc3\n\xa4R)") << 0.5 << true;
+        QTest::newRow("UTF-8 sequence cut by the text's end") << QByteArray("\xc3") << 2.0 << true;
+        QTest::newRow("Latin-1 letter, rules without texts") << QByteArray("(B\xe4R)") << 0.5 << false;
+    }
+    void candidate_scan_decides_the_encoding_of_the_whole_text()
+    {
+        QFETCH(QByteArray, piece);
+        QFETCH(double, where);
+        QFETCH(bool, rules);
+        const QByteArray line("G1 X1. Y2. Z-2.\n");
+        QByteArray bytes = QByteArray("N10 T1 M6\n") + line.repeated((33 << 20) / line.size()) + "M30\n";
+        if (where > 1.5) {
+            bytes += piece;
+        } else if (!piece.isEmpty()) {
+            // At the start of the line holding that share of the text.
+            qsizetype at = qsizetype(double(bytes.size()) * where);
+            at = at >= bytes.size() ? bytes.lastIndexOf('\n', bytes.size() - 2) + 1 : at - at % line.size();
+            bytes.insert(at, piece);
+        }
+        std::vector<NeedleChoice> choices;
+        if (rules)
+            choices = {{{"M6"}}, {{"M30"}}};
+        const bool valid = QByteArrayView(bytes).isValidUtf8();
+
+        const CandidateIndex index(bytes, choices, true);
+        QCOMPARE(index.valid_utf8(), rules ? std::optional<bool>(valid) : std::nullopt);
+
+        set_candidate_scan(CandidateScan::always);
+        RunText text;
+        text.refer_to(bytes);
+        text.list_candidates(choices);
+        set_candidate_scan(CandidateScan::large_texts);
+        QCOMPARE(text.encoding(), valid ? NcEncoding::utf8 : NcEncoding::latin1);
+    }
+
     // For random rules and lines: every line on which find gives 0 or more is a line the rule's
     // filter lets through.
     void filters_never_skip_a_passing_line()

@@ -341,6 +341,8 @@ void TestRuleText::get_address_string_reads()
     QFETCH(QByteArray, expected);
 
     QCOMPARE(get_address_string(letter, text), expected);
+    QByteArray room;
+    QCOMPARE(get_address_string(letter, text, room).toByteArray(), expected);
     QCOMPARE(get_address_string(QChar(letter), QString::fromLatin1(text)),
              QString::fromLatin1(expected));
 }
