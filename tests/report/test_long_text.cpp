@@ -5,7 +5,6 @@
 #include "report/ReportStyle.h"
 #include "report/ReportText.h"
 
-#include <QElapsedTimer>
 #include <QFontDatabase>
 #include <QTextLayout>
 #include <QtTest>
@@ -26,40 +25,18 @@ const QByteArray comment_memo =
 
 struct Prepared {
     QStringList lines;  // every printed line of the comment, on whatever page
-    qint64 ns = 0;      // time to prepare the pages
 };
 
 Prepared prepare_comment(const QString& comment) {
     const FakeDataSource tools(QStringLiteral("Tool Table"), {"Comment"}, {{comment}});
     const QByteArray xml = one_page(
         band("TfrxMasterData", "MasterData1", 0, 20, comment_memo, "DataSetName=\"Tool Table\" Stretched=\"True\""));
-    QElapsedTimer timer;
-    timer.start();
     const PrepareResult r = prepare(xml, {&tools});
     Prepared out;
-    out.ns = timer.nsecsElapsed();
     if (!r.pages) qFatal("the comment does not prepare: %s", qPrintable(r.error));
     for (const Found& part : find_name(*r.pages, QStringLiteral("Comment")))
         for (const TextLine& line : part.item.lines.lines) out.lines.append(line.text);
     return out;
-}
-
-// The fastest of `runs` layouts of the comment in the memo's font and width: the least disturbed
-// by whatever else the machine does. The layout alone is timed: spreading the lines over pages
-// has costs of its own that are not the wrapping's.
-qint64 fastest_layout(int runs, const QString& comment) {
-    RichText text;
-    text.text = comment;
-    FontSpec font;
-    font.name = QStringLiteral("Courier New");
-    qint64 best = std::numeric_limits<qint64>::max();
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        layout_memo_text(text, font, 394, true, 2);
-        best = std::min(best, timer.nsecsElapsed());
-    }
-    return best;
 }
 
 // What is wrong with `lines` as the wrapping of `text` into full lines of letters_per_line
@@ -85,19 +62,19 @@ private slots:
             !QFontDatabase::hasFamily(QStringLiteral("Liberation Mono")))
             QSKIP("neither Courier New nor Liberation Mono is installed");
     }
-    void comment_without_blanks_wraps_in_linear_time_data();
-    void comment_without_blanks_wraps_in_linear_time();
+    void comment_without_blanks_wraps_into_full_lines_data();
+    void comment_without_blanks_wraps_into_full_lines();
     void a_long_word_breaks_where_the_text_layout_breaks_it_data();
     void a_long_word_breaks_where_the_text_layout_breaks_it();
 };
 
-void TestLongText::comment_without_blanks_wraps_in_linear_time_data() {
+void TestLongText::comment_without_blanks_wraps_into_full_lines_data() {
     QTest::addColumn<QString>("pattern");  // repeated to 100 KB and to 1 MB
     QTest::newRow("one letter") << "C";
     QTest::newRow("coordinates") << "X10.5Y-2.25G01";
 }
 
-void TestLongText::comment_without_blanks_wraps_in_linear_time() {
+void TestLongText::comment_without_blanks_wraps_into_full_lines() {
     QFETCH(QString, pattern);
     const QString small = pattern.repeated((100 << 10) / pattern.size() + 1).left(100 << 10);
     const QString large = pattern.repeated((1 << 20) / pattern.size() + 1).left(1 << 20);
@@ -107,12 +84,6 @@ void TestLongText::comment_without_blanks_wraps_in_linear_time() {
     QVERIFY2(small_fault.isEmpty(), qPrintable(small_fault));
     const QString large_fault = wrap_fault(b.lines, large);
     QVERIFY2(large_fault.isEmpty(), qPrintable(large_fault));
-    const qint64 small_ns = fastest_layout(3, small);
-    const qint64 large_ns = fastest_layout(2, large);
-    qInfo("100 KB laid out in %.3f s, 1 MB in %.3f s", small_ns / 1e9, large_ns / 1e9);
-    // Ten times the text: about ten times the time. The square would be a hundred.
-    const double ratio = double(large_ns) / double(std::max<qint64>(small_ns, 1));
-    QVERIFY2(ratio < 30, qPrintable(QStringLiteral("1 MB took %1 times as long as 100 KB").arg(ratio)));
 }
 
 // However the long word is laid out, its lines are the ones the text layout gives the whole

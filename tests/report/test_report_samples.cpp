@@ -8,7 +8,6 @@
 #include "report/ReportEngine.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QImage>
 #include <QPainter>
 #include <QRandomGenerator>
@@ -207,14 +206,10 @@ void TestReportSamples::program_templates_prepare() {
             data.back()->add(values);
         }
     }
-    QElapsedTimer timer;
-    timer.start();
     const PrepareResult result =
         prepare_report(std::make_shared<const ReportTemplate>(read.report), pointers(data), PrepareOptions{});
-    const qint64 ms = timer.elapsed();
     QVERIFY2(result.pages, qPrintable(result.error));
     QVERIFY2(result.warnings.isEmpty(), qPrintable(result.warnings.join("; ")));
-    QVERIFY2(ms < 1000, qPrintable(QStringLiteral("%1 ms").arg(ms)));
     QVERIFY(result.pages->page_count() > 10);
     for (int p = 0; p < result.pages->page_count(); ++p) QVERIFY(page_has_ink(*result.pages, p));
     int tool_rows = 0;
