@@ -21,6 +21,7 @@
 #include "store/QurLexTypes.h"
 #include "store/SaveFormat.h"
 #include "support/StartupSupport.h"
+#include "support/ReadOnlyFile.h"
 
 #include <QComboBox>
 #include <QTabWidget>
@@ -122,34 +123,6 @@ public:
 private:
     QProcess shell_;
     bool locked_ = false;
-};
-
-// Makes a file read-only for this process: without write permission, or, for root (whom
-// permissions do not stop), with the immutable attribute. made() false when neither works.
-class ReadOnlyFile {
-public:
-    explicit ReadOnlyFile(QString path) : path_(std::move(path))
-    {
-        if (::geteuid() != 0) {
-            made_ = QFile::setPermissions(path_, QFileDevice::ReadOwner);
-            return;
-        }
-        immutable_ = QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), path_}) == 0;
-        made_ = immutable_;
-    }
-    ~ReadOnlyFile()
-    {
-        if (immutable_)
-            QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), path_});
-        else
-            QFile::setPermissions(path_, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    }
-    bool made() const { return made_; }
-
-private:
-    QString path_;
-    bool made_ = false;
-    bool immutable_ = false;
 };
 
 // A junk byte string that is the same in every run.
@@ -329,13 +302,13 @@ void TestBadInput::writes_to_a_failing_database_change_nothing()
     const QString database = f.data.database_file();
     const QStringList before = dump_tables(database);
     std::unique_ptr<LockHolder> lock;
-    std::unique_ptr<ReadOnlyFile> read_only;
+    std::unique_ptr<test::ReadOnlyFile> read_only;
     if (failure == QLatin1String("lock")) {
         lock = std::make_unique<LockHolder>(database, LockHolder::Immediate);
         if (!lock->locked())
             QSKIP("the sqlite3 shell is not installed");
     } else if (failure == QLatin1String("read-only")) {
-        read_only = std::make_unique<ReadOnlyFile>(database);
+        read_only = std::make_unique<test::ReadOnlyFile>(database);
         if (!read_only->made())
             QSKIP("the file cannot be made read-only here");
         f.module->DataModuleCreate(f.module.get());  // the program started on the read-only file

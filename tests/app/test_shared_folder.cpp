@@ -5,6 +5,7 @@
 // the data folder stay bare names, so the folder can be moved.
 
 #include "app/ProcessHome.h"
+#include "support/ReadOnlyFile.h"
 
 #include <QFile>
 #include <QtTest>
@@ -26,34 +27,6 @@ namespace {
 
 const QString kInstance = QStringLiteral(QURLEX_INSTANCE_PROBE);
 const QString kBatch = QStringLiteral(QURLEX_BATCH_PROBE);
-
-// Makes the settings database read-only for the program: without write permission, or, for root
-// (whom permissions do not stop), with the immutable attribute. made() false when neither works.
-class ReadOnlyFile {
-public:
-    explicit ReadOnlyFile(QString path) : path_(std::move(path))
-    {
-        if (::geteuid() != 0) {
-            made_ = QFile::setPermissions(path_, QFileDevice::ReadOwner);
-            return;
-        }
-        immutable_ = QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), path_}) == 0;
-        made_ = immutable_;
-    }
-    ~ReadOnlyFile()
-    {
-        if (immutable_)
-            QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), path_});
-        else
-            QFile::setPermissions(path_, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    }
-    bool made() const { return made_; }
-
-private:
-    QString path_;
-    bool made_ = false;
-    bool immutable_ = false;
-};
 
 QByteArray file_bytes(const QString& path)
 {
@@ -135,7 +108,7 @@ private slots:
         QVERIFY(home.ok);
         QVERIFY(home.set_journal_mode(journal));
         const QByteArray before = file_bytes(home.database_file());
-        ReadOnlyFile read_only(home.database_file());
+        test::ReadOnlyFile read_only(home.database_file());
         if (!read_only.made())
             QSKIP("the file cannot be made read-only here");
         const ProcessOutput out = test::run_job(kBatch, {"/Fpart.nc", "/NMILL"}, home.environment());
