@@ -96,10 +96,13 @@ struct Edit {
 // Lines holding at least one coloured character: shows that the keys really recoloured.
 int coloured_lines(TSettingsForm& form)
 {
-    const auto* layer = dynamic_cast<const HighlightLayer*>(form.MyEditor->highlight_layer());
+    auto* layer = dynamic_cast<HighlightLayer*>(form.MyEditor->highlight_layer());
+    if (!layer)
+        return 0;
+    const HighlightCodes& codes = layer->FHighlightArray();  // colours every line
     int n = 0;
-    for (int i = 0; layer && i < layer->FHighlightArray().count(); ++i)
-        n += layer->FHighlightArray().entry(i).contains("0") && layer->all_one_color(i) ? 0 : 1;
+    for (int i = 0; i < codes.count(); ++i)
+        n += codes.entry(i).contains("0") && layer->all_one_color(i) ? 0 : 1;
     return n;
 }
 
