@@ -1,6 +1,9 @@
 // A key release in a rule edit of the format window: the item is saved, shown again from the
 // database and the preview recoloured and painted. Keys are typed into a real window (offscreen)
-// over a generated NC program of 10,000, 200,000 and 1,000,000 lines, in a rule edit of each tab.
+// over a generated NC program of 10,000, 200,000 and 1,000,000 lines, in a rule edit of each tab,
+// first with the top of the text on screen, then with its end (the lines above the view decide
+// the colours there: the tool sequences are counted from the top, a single item's first line
+// found from it).
 //
 //   bench_keyrelease [keys]     (default 41 keys per edit and text)
 //
@@ -91,6 +94,7 @@ struct Edit {
     int tab;
     QLineEdit* TSettingsForm::*edit;
     const char* keys;  // typed in turn, one per measured key release
+    bool at_end = false;  // the memo shows the end of the text, so every line above is looked at
 };
 
 // Lines holding at least one coloured character: shows that the keys really recoloured.
@@ -140,12 +144,17 @@ bool run(int lines, int keys)
         {"Items: StartText", 1, &TSettingsForm::StartText, "1\b"},
         {"Lists: ListStartText", 2, &TSettingsForm::ListStartText, "P\b"},
         {"Config: ToolStart", 3, &TSettingsForm::ToolStart, " \b"},
+        {"Tools, view at end", 0, &TSettingsForm::ToolFieldStart, "1\b", true},
+        {"Items, view at end", 1, &TSettingsForm::StartText, "Q\b", true},  // "OQ" is nowhere
+        {"Config, view at end", 3, &TSettingsForm::ToolStart, " \b", true},
     };
     std::printf("%d lines (%lld bytes), bar %.0f ms median\n", form.MyEditor->line_count(),
                 static_cast<long long>(program.size()), kBarMs);
     bool pass = true;
     for (const Edit& e : edits) {
         form.SettingsTabControl->setCurrentIndex(e.tab);
+        form.MyEditor->SendScintilla(QsciScintillaBase::SCI_SETFIRSTVISIBLELINE,
+                                     static_cast<unsigned long>(e.at_end ? lines : 0));
         QLineEdit* edit = form.*(e.edit);
         edit->setFocus();
         edit->end(false);

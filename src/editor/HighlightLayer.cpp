@@ -55,9 +55,16 @@ QByteArrayView MemoText::line(int index) const
     return QByteArrayView(text_ + starts_[size_t(index)], line_length(index));
 }
 
+int MemoText::line_at(qsizetype offset) const
+{
+    const auto after = std::upper_bound(starts_.begin(), starts_.end(), offset);
+    return int(after - starts_.begin()) - 1;
+}
+
 void MemoText::scan(const char* text, qsizetype size)
 {
     text_ = text;
+    size_ = size;
     starts_.clear();
     ends_.clear();
     qsizetype start = 0;

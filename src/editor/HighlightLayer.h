@@ -60,8 +60,16 @@ public:
     void scan(const char* text, qsizetype size);
     void set_text(const char* text) { text_ = text; }
 
+    // The whole text, and where lines start in it: a search over the whole text finds the few
+    // lines that hold a word much faster than a look at every line.
+    QByteArrayView whole() const { return QByteArrayView(text_, size_); }
+    qsizetype line_start(int index) const { return starts_[size_t(index)]; }
+    // The line holding the character at offset (0 <= offset < whole().size()).
+    int line_at(qsizetype offset) const;
+
 private:
     const char* text_ = nullptr;
+    qsizetype size_ = 0;
     std::vector<qsizetype> starts_;  // offset of each line's first character
     std::vector<qsizetype> ends_;    // offset of each line's end (its line-end characters excluded)
 };

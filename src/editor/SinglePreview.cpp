@@ -57,7 +57,11 @@ public:
                 colour_line(r, text.line(r));
             return;
         }
-        for (; found_ < 0 && searched_ <= last; ++searched_)
+        if (!candidates_)
+            candidates_ = std::make_unique<CandidateLines>(text, std::initializer_list<const PreviewRule*>{&start_},
+                                                           false);
+        for (searched_ = candidates_->next(searched_); found_ < 0 && searched_ <= last;
+             searched_ = candidates_->next(searched_ + 1))
             if (place(text.line(searched_)).p >= 0)
                 found_ = searched_;
         if (found_ >= first && found_ <= last)
@@ -105,6 +109,7 @@ private:
     const bool include_start_, include_end_, first_line_only_;
     int searched_ = 0;  // single item: lines above this one take no colours
     int found_ = -1;    // single item: the line that takes them, once found
+    std::unique_ptr<CandidateLines> candidates_;  // single item: lines that may hold its start text
 };
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "store/QurLexTypes.h"
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 namespace qurlex {
@@ -68,6 +69,42 @@ bool PreviewRule::found_in(QByteArrayView line) const
     return pos(line, len) >= 0;
 }
 
+CandidateLines::CandidateLines(const MemoText& text, std::initializer_list<const PreviewRule*> rules, bool m30)
+    : text_(text)
+{
+    for (const PreviewRule* rule : rules)
+        for (const value_record& r : rule->items) {
+            if (r.value_type == value_text && !r.s.isEmpty())
+                needles_.push_back(r.s);
+            else if (r.value_type == value_address)
+                needles_.push_back(QByteArray(1, r.address));
+        }
+    if (m30)
+        needles_.push_back("M30");
+    for (const QByteArray& n : needles_)
+        every_line_ = every_line_ || n.contains('\n') || n.contains('\r');
+    found_.assign(needles_.size(), -1);
+}
+
+int CandidateLines::next(int line)
+{
+    if (every_line_ || line >= text_.count())
+        return line;
+    const QByteArrayView whole = text_.whole();
+    const qsizetype from = text_.line_start(line);
+    qsizetype first = whole.size();
+    for (size_t i = 0; i < needles_.size(); ++i) {
+        if (found_[i] < from && found_[i] != whole.size()) {
+            // The C library's search runs several times faster than QByteArrayView::indexOf here.
+            const void* at = memmem(whole.data() + from, size_t(whole.size() - from), needles_[i].constData(),
+                                    size_t(needles_[i].size()));
+            found_[i] = at ? static_cast<const char*>(at) - whole.data() : whole.size();
+        }
+        first = std::min(first, found_[i]);
+    }
+    return first < whole.size() ? text_.line_at(first) : text_.count();
+}
+
 namespace {
 
 bool holds_m30(QByteArrayView line)
@@ -121,9 +158,9 @@ struct ItemRules {
 
 // The first start line from line from on; -1 for none, also when "Skip everything after M30"
 // ends the search on an M30 line first.
-int find_start_line(const MemoText& text, const SectionRules& rules, int from)
+int find_start_line(const MemoText& text, const SectionRules& rules, CandidateLines& candidates, int from)
 {
-    for (int j = from; j < text.count(); ++j) {
+    for (int j = candidates.next(from); j < text.count(); j = candidates.next(j + 1)) {
         const QByteArrayView line = text.line(j);
         if (rules.skip_after_m30 && holds_m30(line))
             return -1;
@@ -138,9 +175,9 @@ int find_start_line(const MemoText& text, const SectionRules& rules, int from)
 }
 
 // The first end line from the start line on (the start line itself first), -1 for none.
-int find_end_line(const MemoText& text, const SectionRules& rules, int start)
+int find_end_line(const MemoText& text, const SectionRules& rules, CandidateLines& candidates, int start)
 {
-    for (int j = start; j < text.count(); ++j) {
+    for (int j = candidates.next(start); j < text.count(); j = candidates.next(j + 1)) {
         const QByteArrayView line = text.line(j);
         if (rules.end_contains.given && !rules.end_contains.found_in(line))
             continue;
@@ -266,15 +303,21 @@ private:
     void find_sections_to(int last)
     {
         const MemoText& text = colour_.lines();
+        if (!starts_) {
+            starts_ = std::make_unique<CandidateLines>(text, std::initializer_list<const PreviewRule*>{&rules_.start},
+                                                       rules_.skip_after_m30);
+            ends_ = std::make_unique<CandidateLines>(text, std::initializer_list<const PreviewRule*>{&rules_.end},
+                                                     rules_.skip_after_m30);
+        }
         while (!done_ && (sections_.empty() || sections_.back().s <= last)) {
             Section section;
-            section.s = find_start_line(text, rules_, from_);
+            section.s = find_start_line(text, rules_, *starts_, from_);
             if (section.s < 0) {
                 done_ = true;
                 break;
             }
             tool_start_line = section.s;
-            section.e = find_end_line(text, rules_, section.s);
+            section.e = find_end_line(text, rules_, *ends_, section.s);
             if (section.e >= 0)
                 tool_end_line = section.e;
             if (section.e > section.s) {
@@ -303,6 +346,7 @@ private:
     PreviewColouring& colour_;
     const SectionRules rules_;
     std::unique_ptr<ItemRules> item_;  // the Tools tab's item, when it is coloured
+    std::unique_ptr<CandidateLines> starts_, ends_;  // lines that may start or end a sequence
     std::vector<Section> sections_;
     int from_ = 0;
     bool done_ = false;

@@ -17,7 +17,9 @@
 #include <QByteArrayView>
 #include <QtGlobal>
 
+#include <initializer_list>
 #include <memory>
+#include <vector>
 
 namespace qurlex {
 
@@ -83,6 +85,23 @@ struct PreviewRule {
     // 0-based position of the first matching alternative, -1 for none; len its length.
     qsizetype pos(QByteArrayView line, qsizetype& len) const { return pos_item(items, line, len); }
     bool found_in(QByteArrayView line) const;
+};
+
+// The lines that may match some rules: those holding the text of one of their alternatives (the
+// letter of an address alternative), and "M30" when asked. Found by searching the memo's text
+// as a whole, many times faster than trying the rules line by line where few lines hold them.
+// The text must not change while this is used.
+class CandidateLines {
+public:
+    CandidateLines(const MemoText& text, std::initializer_list<const PreviewRule*> rules, bool m30);
+    // The first line from line on that may match; the line count when none.
+    int next(int line);
+
+private:
+    const MemoText& text_;
+    std::vector<QByteArray> needles_;
+    std::vector<qsizetype> found_;  // each needle's next place at or after the last search start
+    bool every_line_ = false;       // a needle holding a line end: no line can be passed over
 };
 
 class ToolPreview {

@@ -393,7 +393,10 @@ private slots:
             << 3 << QStringList{"T", "N", "M5", "(X"} << true << QStringList{"T", ""} << false;
         QTest::newRow("end line that is the next start line")
             << 3 << QStringList{"T;M5", "", "M5", ""} << false << QStringList{} << false;
+        QTest::newRow("address rules, M30 ends the sequences")
+            << 3 << QStringList{"^T5;^T7", "", "^M5", ""} << true << QStringList{} << false;
         QTest::newRow("single item halfway down") << 1 << QStringList{} << false << QStringList{"O", "("} << false;
+        QTest::newRow("single address rule") << 1 << QStringList{} << false << QStringList{"^H9", ""} << false;
         QTest::newRow("single item matching nothing") << 1 << QStringList{} << false << QStringList{"Q", ""} << false;
         QTest::newRow("list item") << 2 << QStringList{} << false << QStringList{"(", ")"} << false;
     }
