@@ -60,10 +60,16 @@ public:
         if (!candidates_)
             candidates_ = std::make_unique<CandidateLines>(text, std::initializer_list<const PreviewRule*>{&start_},
                                                            false);
-        for (searched_ = candidates_->next(searched_); found_ < 0 && searched_ <= last;
-             searched_ = candidates_->next(searched_ + 1))
+        // Looks no further than it must: a search past the line found would cross the whole text.
+        while (found_ < 0) {
+            searched_ = candidates_->next(searched_);
+            if (searched_ > last)
+                break;
             if (place(text.line(searched_)).p >= 0)
                 found_ = searched_;
+            else
+                ++searched_;
+        }
         if (found_ >= first && found_ <= last)
             colour_line(found_, text.line(found_));
     }
