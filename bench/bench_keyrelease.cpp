@@ -1,17 +1,26 @@
 // A key release in a rule edit of the format window: the item is saved, shown again from the
 // database and the preview recoloured and painted. Keys are typed into a real window (offscreen)
-// over a generated NC program of 10,000 and of 200,000 lines, in a rule edit of each tab.
+// over a generated NC program of 10,000, 200,000 and 1,000,000 lines, in a rule edit of each tab,
+// first with the top of the text on screen, then with its end (the lines above the view decide
+// the colours there: the tool sequences are counted from the top, a single item's first line
+// found from it).
 //
 //   bench_keyrelease [keys]     (default 41 keys per edit and text)
 //
 // Prints the median time of one key (press, release and the memo's repaint) per edit and text,
-// with PASS or FAIL against the bar: under 30 ms with 10,000 lines, under 300 ms with 200,000.
+// with PASS or FAIL against the bar of one frame (16 ms) at every size, and how many times a key
+// flushed a file to the disk (fsync and fdatasync calls, counted in this process).
 // Exits with 1 when any edit misses its bar.
+//
+// The settings database lies where a user's does: in a folder under the home folder
+// (~/.qurlex-bench-XXXXXX, removed at the end), not under $TMPDIR, which may be held in memory
+// and would hide what the disk costs.
 
 #include "editor/FormRig.h"
 #include "editor/HighlightLayer.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QTabWidget>
@@ -19,12 +28,44 @@
 #include <QTest>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
+#include <dlfcn.h>
+#include <sys/vfs.h>
 #include <vector>
 
 using namespace qurlex;
 
+// Disk flushes of this process. The executable exports these two (ENABLE_EXPORTS), so the
+// SQLite library loaded with the database driver calls them in place of the C library's,
+// which they then call: no LD_PRELOAD and no tracer slowing the keys down.
 namespace {
+std::atomic<long> flushes{0};
+
+template <typename Fn>
+Fn next_symbol(const char* name)
+{
+    return reinterpret_cast<Fn>(dlsym(RTLD_NEXT, name));
+}
+}  // namespace
+
+extern "C" int fsync(int fd)
+{
+    static const auto real = next_symbol<int (*)(int)>("fsync");
+    ++flushes;
+    return real(fd);
+}
+
+extern "C" int fdatasync(int fd)
+{
+    static const auto real = next_symbol<int (*)(int)>("fdatasync");
+    ++flushes;
+    return real(fd);
+}
+
+namespace {
+
+constexpr double kBarMs = 16;  // one frame at 60 Hz
 
 // A milling program as CAM systems write them: CR LF, one tool change about every 60 lines,
 // a comment per tool, rapid and feed moves.
@@ -53,15 +94,19 @@ struct Edit {
     int tab;
     QLineEdit* TSettingsForm::*edit;
     const char* keys;  // typed in turn, one per measured key release
+    bool at_end = false;  // the memo shows the end of the text, so every line above is looked at
 };
 
 // Lines holding at least one coloured character: shows that the keys really recoloured.
 int coloured_lines(TSettingsForm& form)
 {
-    const auto* layer = dynamic_cast<const HighlightLayer*>(form.MyEditor->highlight_layer());
+    auto* layer = dynamic_cast<HighlightLayer*>(form.MyEditor->highlight_layer());
+    if (!layer)
+        return 0;
+    const HighlightCodes& codes = layer->FHighlightArray();  // colours every line
     int n = 0;
-    for (int i = 0; layer && i < layer->FHighlightArray().count(); ++i)
-        n += layer->FHighlightArray().entry(i).contains("0") && layer->all_one_color(i) ? 0 : 1;
+    for (int i = 0; i < codes.count(); ++i)
+        n += codes.entry(i).contains("0") && layer->all_one_color(i) ? 0 : 1;
     return n;
 }
 
@@ -85,7 +130,7 @@ double time_key(TSettingsForm& form, QLineEdit* edit, char key)
     return double(timer.nsecsElapsed()) / 1e6;
 }
 
-bool run(int lines, double bar_ms, int keys)
+bool run(int lines, int keys)
 {
     const QByteArray program = make_program(lines);
     test::FormRig rig(program);
@@ -99,26 +144,43 @@ bool run(int lines, double bar_ms, int keys)
         {"Items: StartText", 1, &TSettingsForm::StartText, "1\b"},
         {"Lists: ListStartText", 2, &TSettingsForm::ListStartText, "P\b"},
         {"Config: ToolStart", 3, &TSettingsForm::ToolStart, " \b"},
+        {"Tools, view at end", 0, &TSettingsForm::ToolFieldStart, "1\b", true},
+        {"Items, view at end", 1, &TSettingsForm::StartText, "Q\b", true},  // "OQ" is nowhere
+        {"Config, view at end", 3, &TSettingsForm::ToolStart, " \b", true},
     };
     std::printf("%d lines (%lld bytes), bar %.0f ms median\n", form.MyEditor->line_count(),
-                static_cast<long long>(program.size()), bar_ms);
+                static_cast<long long>(program.size()), kBarMs);
     bool pass = true;
     for (const Edit& e : edits) {
         form.SettingsTabControl->setCurrentIndex(e.tab);
+        form.MyEditor->SendScintilla(QsciScintillaBase::SCI_SETFIRSTVISIBLELINE,
+                                     static_cast<unsigned long>(e.at_end ? lines : 0));
         QLineEdit* edit = form.*(e.edit);
         edit->setFocus();
         edit->end(false);
         std::vector<double> times;
+        const long flushes_before = flushes;
         for (int k = 0; k < keys; ++k)
             times.push_back(time_key(form, edit, e.keys[k % 2]));
+        const double per_key = double(flushes - flushes_before) / keys;
         const double m = median(times);
         const double worst = *std::max_element(times.begin(), times.end());
-        const bool ok = m < bar_ms;
+        const bool ok = m <= kBarMs;
         pass = pass && ok;
-        std::printf("  %-24s median %7.2f ms  max %7.2f ms  %s  (rule \"%s\", %d lines coloured)\n", e.name, m,
-                    worst, ok ? "PASS" : "FAIL", qPrintable(edit->text()), coloured_lines(form));
+        std::printf("  %-24s median %7.2f ms  max %7.2f ms  fsync %4.1f per key  %s  (rule \"%s\", %d lines "
+                    "coloured)\n",
+                    e.name, m, worst, per_key, ok ? "PASS" : "FAIL", qPrintable(edit->text()), coloured_lines(form));
     }
     return pass;
+}
+
+// The kind of file system a folder lies on, for the output.
+const char* file_system_kind(const QString& path)
+{
+    struct statfs fs {};
+    if (statfs(QFile::encodeName(path).constData(), &fs) != 0)
+        return "unknown file system";
+    return fs.f_type == 0x01021994 ? "tmpfs: in memory" : "on disk";
 }
 
 }  // namespace
@@ -127,12 +189,24 @@ int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir home;  // the rig's settings live in a temporary data folder; HOME stays away from the user's
-    qputenv("HOME", home.path().toLocal8Bit());
+    // The rig makes its data folder with QTemporaryDir, which follows TMPDIR: pointing TMPDIR
+    // into a folder of the real home puts the database where a user's lies. HOME moves into it
+    // too, so the program never sees the user's own data folder.
+    QTemporaryDir bench_folder(QDir::homePath() + QStringLiteral("/.qurlex-bench-XXXXXX"));
+    if (!bench_folder.isValid()) {
+        std::fprintf(stderr, "cannot make a folder in the home folder %s\n", qPrintable(QDir::homePath()));
+        return 2;
+    }
+    QDir(bench_folder.path()).mkpath(QStringLiteral("home"));
+    qputenv("TMPDIR", bench_folder.path().toLocal8Bit());
+    qputenv("HOME", (bench_folder.path() + QStringLiteral("/home")).toLocal8Bit());
     QApplication app(argc, argv);
+    std::printf("settings database under %s (%s)\n", qPrintable(bench_folder.path()),
+                file_system_kind(bench_folder.path()));
     const int keys = argc > 1 ? std::max(1, std::atoi(argv[1])) : 41;
-    const bool small = run(10000, 30, keys);
-    const bool large = run(200000, 300, std::max(1, keys / 2));
-    std::printf("%s\n", small && large ? "PASS" : "FAIL");
-    return small && large ? 0 : 1;
+    bool pass = run(10000, keys);
+    pass = run(200000, std::max(1, keys / 2)) && pass;
+    pass = run(1000000, std::max(1, keys / 2)) && pass;
+    std::printf("%s\n", pass ? "PASS" : "FAIL");
+    return pass ? 0 : 1;
 }

@@ -55,9 +55,16 @@ QByteArrayView MemoText::line(int index) const
     return QByteArrayView(text_ + starts_[size_t(index)], line_length(index));
 }
 
+int MemoText::line_at(qsizetype offset) const
+{
+    const auto after = std::upper_bound(starts_.begin(), starts_.end(), offset);
+    return int(after - starts_.begin()) - 1;
+}
+
 void MemoText::scan(const char* text, qsizetype size)
 {
     text_ = text;
+    size_ = size;
     starts_.clear();
     ends_.clear();
     qsizetype start = 0;
@@ -140,8 +147,8 @@ HighlightLayer::HighlightLayer(NcMemo& memo) : memo_(memo)
     set_up_styles();
     memo_.viewport()->installEventFilter(this);
     connect(&memo_, &QsciScintillaBase::SCN_MODIFIED, this,
-            [this](int position, int type, const char*, int, int lines_added, int, int, int, int, int) {
-                text_modified(position, type, lines_added);
+            [this](int position, int type, const char*, int length, int lines_added, int, int, int, int, int) {
+                text_modified(position, type, length, lines_added);
             });
     connect(&memo_, &QsciScintillaBase::SCN_STYLENEEDED, this, [this](int) { style_needed(); });
 }
@@ -179,14 +186,93 @@ void HighlightLayer::set_up_styles()
 
 void HighlightLayer::InitHighLightArray()
 {
-    codes_.reset(memo_text());
+    colourer_.reset();
+    const MemoText& text = memo_text();
+    if (laid_out_version_ != text_version_) {
+        codes_.reset(text);
+        coloured_.assign(size_t(codes_.count()), 0);
+        laid_out_version_ = text_version_;
+    }
+    ++colouring_;
+    coloured_count_ = 0;
     ++generation_;
     changed();
 }
 
-void HighlightLayer::SetHighLightArrayLines(int from, int to, quint32 colour)
+void HighlightLayer::set_colourer(std::unique_ptr<LineColourer> colourer)
+{
+    colourer_ = std::move(colourer);
+    changed();
+}
+
+bool HighlightLayer::is_coloured(int line) const
+{
+    return line >= 0 && size_t(line) < coloured_.size() && coloured_[size_t(line)] == colouring_;
+}
+
+void HighlightLayer::colour_all()
+{
+    if (coloured_count_ < codes_.count())
+        ensure_coloured(0, codes_.count() - 1);
+}
+
+// Lines first..last that belong to an earlier colouring are reset and coloured, a run of
+// consecutive such lines at a time (so a colourer that must look back, such as the tool
+// sequences, does it once per run).
+void HighlightLayer::ensure_coloured(int first, int last)
+{
+    first = std::max(first, 0);
+    last = std::min(last, codes_.count() - 1);
+    for (int line = first; line <= last;) {
+        if (is_coloured(line)) {
+            ++line;
+            continue;
+        }
+        int end = line;
+        while (end < last && !is_coloured(end + 1))
+            ++end;
+        colour_run(line, end);
+        line = end + 1;
+    }
+}
+
+void HighlightLayer::colour_run(int first, int last)
+{
+    codes_.set_lines(first, last, '0');
+    std::fill(coloured_.begin() + first, coloured_.begin() + last + 1, colouring_);
+    coloured_count_ += last - first + 1;
+    mark_dirty(first, last);
+    if (!colourer_)
+        return;
+    struct Window {
+        HighlightLayer& layer;
+        ~Window() { layer.in_colourer_ = false; }
+    } window{*this};
+    in_colourer_ = true;
+    window_first_ = first;
+    window_last_ = last;
+    colourer_->colour_lines(first, last);
+}
+
+// Lines from..to of a write: inside a colourer run clipped to its lines; otherwise the lines
+// are coloured first, so the write lands on the codes a reader would have seen. False when no
+// line is left.
+bool HighlightLayer::prepare_write(int& from, int& to)
 {
     if (to < from)
+        return false;
+    if (in_colourer_) {
+        from = std::max(from, window_first_);
+        to = std::min(to, window_last_);
+        return from <= to;
+    }
+    ensure_coloured(from, to);
+    return true;
+}
+
+void HighlightLayer::SetHighLightArrayLines(int from, int to, quint32 colour)
+{
+    if (!prepare_write(from, to))
         return;
     codes_.set_lines(from, to, get_color_char(colour));
     mark_dirty(from, to);
@@ -195,24 +281,41 @@ void HighlightLayer::SetHighLightArrayLines(int from, int to, quint32 colour)
 
 void HighlightLayer::SetHighLightArrayChar(int line, int from, int to, quint32 colour)
 {
-    if (to < from)
+    int first = line, last = line;
+    if (to < from || !prepare_write(first, last))
         return;
     codes_.set_chars(line, from, to, get_color_char(colour));
     mark_dirty(line);
     changed();
 }
 
-quint32 HighlightLayer::get_color(int index, int line) const
+QByteArrayView HighlightLayer::entry(int line)
 {
-    const QByteArrayView codes = codes_.entry(line);
+    ensure_coloured(line, line);
+    return codes_.entry(line);
+}
+
+const HighlightCodes& HighlightLayer::FHighlightArray()
+{
+    colour_all();
+    return codes_;
+}
+
+quint32 HighlightLayer::get_color(int index, int line)
+{
+    const QByteArrayView codes = entry(line);
     if (index < 0 || index >= codes.size())
         return highlight_colour::white;
     return color_of_code(codes[index]);
 }
 
-bool HighlightLayer::all_one_color(int line) const
+bool HighlightLayer::all_one_color(int line)
 {
-    const QByteArrayView codes = codes_.entry(line);
+    return one_code(entry(line));
+}
+
+bool HighlightLayer::one_code(QByteArrayView codes)
+{
     if (codes.isEmpty())
         return true;
     const char first = codes.front();
@@ -232,9 +335,21 @@ const MemoText& HighlightLayer::memo_text()
     return text_;
 }
 
-void HighlightLayer::text_modified(int position, int type, int lines_added)
+void HighlightLayer::text_modified(int position, int type, int length, int lines_added)
 {
     using B = QsciScintillaBase;
+    if (type & (B::SC_MOD_BEFOREINSERT | B::SC_MOD_BEFOREDELETE)) {
+        // The colourer reads the text as it is when it runs, and codes stay with line numbers
+        // while the text moves: the lines still to colour are coloured from the text the
+        // preview saw, before it changes. A text replaced as a whole keeps no line to colour.
+        if (colourer_) {
+            if (position == 0 && length >= memo_.SendScintilla(B::SCI_GETLENGTH))
+                colourer_.reset();
+            else
+                colour_all();
+        }
+        return;
+    }
     if (!(type & (B::SC_MOD_INSERTTEXT | B::SC_MOD_DELETETEXT)))
         return;
     ++text_version_;
@@ -271,6 +386,7 @@ void HighlightLayer::style_lines_on_screen()
     const int first = int(memo_.SendScintilla(
         B::SCI_DOCLINEFROMVISIBLE, static_cast<unsigned long>(memo_.SendScintilla(B::SCI_GETFIRSTVISIBLELINE))));
     const int last = std::min(lines - 1, first + int(memo_.SendScintilla(B::SCI_LINESONSCREEN)) + 1);
+    ensure_coloured(first, last);
     for (int line = std::max(first, 0); line <= last; ++line) {
         if (!is_dirty(line))
             continue;
@@ -290,8 +406,8 @@ void HighlightLayer::style_line(int line)
     const long length = std::max(next, end) - start;
     if (length <= 0)
         return;
-    const QByteArrayView codes = codes_.entry(line);
-    const bool one_colour = all_one_color(line);
+    const QByteArrayView codes = entry(line);
+    const bool one_colour = one_code(codes);
     style_buffer_.assign(size_t(length), 0);
     for (long k = 0; k < end - start; ++k)
         style_buffer_[size_t(k)] = char(style_of_column(line, codes, one_colour, k));

@@ -13,7 +13,12 @@
 //
 // Each code is a Scintilla style (the code's colour on the memo's background). Styles are set
 // lazily, just before the memo paints, and only on the lines on screen that changed since they
-// were last styled, so a preview over a 200,000-line text costs only its own pass over the codes.
+// were last styled.
+//
+// The codes themselves are written lazily too. A preview hands the layer a LineColourer, and
+// the layer asks it for a line's codes only when the line is painted or its codes are read:
+// a key in a rule edit then costs the lines on screen (and what they depend on), not the
+// whole text. Every reader below sees the codes a colouring of the whole text would give.
 
 #include "editor/NcMemo.h"
 
@@ -22,6 +27,7 @@
 #include <QObject>
 #include <QtGlobal>
 
+#include <memory>
 #include <vector>
 
 namespace qurlex {
@@ -54,8 +60,16 @@ public:
     void scan(const char* text, qsizetype size);
     void set_text(const char* text) { text_ = text; }
 
+    // The whole text, and where lines start in it: a search over the whole text finds the few
+    // lines that hold a word much faster than a look at every line.
+    QByteArrayView whole() const { return QByteArrayView(text_, size_); }
+    qsizetype line_start(int index) const { return starts_[size_t(index)]; }
+    // The line holding the character at offset (0 <= offset < whole().size()).
+    int line_at(qsizetype offset) const;
+
 private:
     const char* text_ = nullptr;
+    qsizetype size_ = 0;
     std::vector<qsizetype> starts_;  // offset of each line's first character
     std::vector<qsizetype> ends_;    // offset of each line's end (its line-end characters excluded)
 };
@@ -78,6 +92,16 @@ private:
     std::vector<qsizetype> starts_;  // count + 1 offsets into codes_
 };
 
+// Colours memo lines on demand; installed on the layer by a preview.
+class LineColourer {
+public:
+    virtual ~LineColourer() = default;
+    // Writes the codes of lines first..last (0-based, inclusive; all '0' when called) through
+    // the layer's Set calls, as colouring the whole text in one go would leave them. Writes to
+    // other lines are dropped while it runs.
+    virtual void colour_lines(int first, int last) = 0;
+};
+
 class HighlightLayer : public QObject, public MemoHighlightLayer {
     Q_OBJECT
 public:
@@ -85,8 +109,18 @@ public:
     explicit HighlightLayer(NcMemo& memo);
     ~HighlightLayer() override;
 
-    // Rebuilds the list from the memo's current lines, every code '0'.
+    // Rebuilds the list from the memo's current lines, every code '0', and drops the colourer.
+    // The lines are laid out again only when the text changed since they last were; otherwise
+    // this costs nothing per line (each line is reset when it is next needed).
     void InitHighLightArray() override;
+    // From now on lines not yet coloured since the last InitHighLightArray get their codes from
+    // colourer, when they are needed.
+    void set_colourer(std::unique_ptr<LineColourer> colourer);
+    // Whether a line's codes have been written since the last InitHighLightArray (for tests of
+    // what is coloured when).
+    bool is_coloured(int line) const;
+    // Colours every line not coloured yet.
+    void colour_all();
     // Every character of lines from..to (0-based, inclusive) takes colour's code; lines without
     // a code string and to < from change nothing.
     void SetHighLightArrayLines(int from, int to, quint32 colour) override;
@@ -96,11 +130,14 @@ public:
 
     // The colour of column index of a line: its code's colour; white for '0', a line without a
     // code string or with an empty one, and a column outside the code string.
-    quint32 get_color(int index, int line) const;
+    quint32 get_color(int index, int line);
     // The line has no code string, an empty one, or one made of one repeated code.
-    bool all_one_color(int line) const;
+    bool all_one_color(int line);
 
-    const HighlightCodes& FHighlightArray() const { return codes_; }
+    // Every line's codes (the whole text is coloured first).
+    const HighlightCodes& FHighlightArray();
+    // One line's codes (that line is coloured first).
+    QByteArrayView entry(int line);
     NcMemo& memo() const { return memo_; }
     // The memo's lines now (rescanned only after the text changed).
     const MemoText& memo_text();
@@ -113,9 +150,13 @@ protected:
 
 private:
     void set_up_styles();
-    void text_modified(int position, int type, int lines_added);
+    void text_modified(int position, int type, int length, int lines_added);
+    void ensure_coloured(int first, int last);
+    void colour_run(int first, int last);
+    bool prepare_write(int& from, int& to);
     void style_needed();
     void style_line(int line);
+    static bool one_code(QByteArrayView codes);
     int style_of_column(int line, QByteArrayView codes, bool one_colour, qsizetype column) const;
     void mark_dirty(int line);
     void mark_dirty(int from, int to);
@@ -128,6 +169,17 @@ private:
     MemoText text_;
     quint64 text_version_ = 1;     // counts the memo's text changes
     quint64 scanned_version_ = 0;  // text_version_ when text_ was scanned
+    quint64 laid_out_version_ = 0; // text_version_ when codes_ was laid out
+    // Line i's codes belong to the current colouring when coloured_[i] == colouring_; a new
+    // colouring leaves every line to be reset and coloured when needed.
+    std::vector<quint32> coloured_;
+    quint32 colouring_ = 1;
+    int coloured_count_ = 0;  // lines of the current colouring coloured so far
+    std::unique_ptr<LineColourer> colourer_;
+    // While the colourer runs: the lines it may write.
+    bool in_colourer_ = false;
+    int window_first_ = 0;
+    int window_last_ = -1;
     // Line i's styles are current when styled_[i] == generation_; a new generation makes every
     // line dirty at once.
     std::vector<quint32> styled_;

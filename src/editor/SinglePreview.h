@@ -23,8 +23,6 @@ public:
 
 private:
     void preview(ItemKind kind, bool first_line_only);
-    bool colour_line(const ItemControls& item, const PreviewRule& start, const PreviewRule& end, int row,
-                     QByteArrayView line);
 
     PreviewColouring& colour_;
     PreviewInputs& inputs_;

@@ -5,6 +5,10 @@
 #include "extraction/RuleText.h"
 #include "store/QurLexTypes.h"
 
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
 namespace qurlex {
 
 namespace hc = highlight_colour;
@@ -29,6 +33,11 @@ void PreviewColouring::highlight_tool_section(int from, int to, quint32 colour)
 void PreviewColouring::highlight_in_line(int line, int from, int to, quint32 colour)
 {
     layer_.SetHighLightArrayChar(line, from, to, colour);
+}
+
+void PreviewColouring::colour_lazily(std::unique_ptr<LineColourer> colourer)
+{
+    layer_.set_colourer(std::move(colourer));
 }
 
 const MemoText& PreviewColouring::lines()
@@ -65,6 +74,42 @@ bool PreviewRule::found_in(QByteArrayView line) const
     return pos(line, len) >= 0;
 }
 
+CandidateLines::CandidateLines(const MemoText& text, std::initializer_list<const PreviewRule*> rules, bool m30)
+    : text_(text)
+{
+    for (const PreviewRule* rule : rules)
+        for (const value_record& r : rule->items) {
+            if (r.value_type == value_text && !r.s.isEmpty())
+                needles_.push_back(r.s);
+            else if (r.value_type == value_address)
+                needles_.push_back(QByteArray(1, r.address));
+        }
+    if (m30)
+        needles_.push_back("M30");
+    for (const QByteArray& n : needles_)
+        every_line_ = every_line_ || n.contains('\n') || n.contains('\r');
+    found_.assign(needles_.size(), -1);
+}
+
+int CandidateLines::next(int line)
+{
+    if (every_line_ || line >= text_.count())
+        return line;
+    const QByteArrayView whole = text_.whole();
+    const qsizetype from = text_.line_start(line);
+    qsizetype first = whole.size();
+    for (size_t i = 0; i < needles_.size(); ++i) {
+        if (found_[i] < from && found_[i] != whole.size()) {
+            // The C library's search runs several times faster than QByteArrayView::indexOf here.
+            const void* at = memmem(whole.data() + from, size_t(whole.size() - from), needles_[i].constData(),
+                                    size_t(needles_[i].size()));
+            found_[i] = at ? static_cast<const char*>(at) - whole.data() : whole.size();
+        }
+        first = std::min(first, found_[i]);
+    }
+    return first < whole.size() ? text_.line_at(first) : text_.count();
+}
+
 namespace {
 
 bool holds_m30(QByteArrayView line)
@@ -78,9 +123,8 @@ int line_end(QByteArrayView line)
     return int(line.size()) - 1;
 }
 
-}  // namespace
 
-struct ToolPreview::SectionRules {
+struct SectionRules {
     explicit SectionRules(const FormatConfigControls& c)
         : start(c.tool_start), start_contains(c.start_tool_contains),
           start_not_contain(c.start_tool_not_contain), end(c.tool_end), end_contains(c.end_tool_contains),
@@ -93,7 +137,7 @@ struct ToolPreview::SectionRules {
 
 // The Tools tab's item. The start text is searched as one literal text, never split into
 // alternatives; a start text with "@" is a template whose key is the text without "@" and "&".
-struct ToolPreview::ItemRules {
+struct ItemRules {
     explicit ItemRules(const ItemControls& c)
         : contains(c.contains), not_contain(c.not_contain), end(c.end_text),
           include_start(c.include_begin_text), include_end(c.include_end_text), first_only(c.first_only)
@@ -119,55 +163,11 @@ struct ToolPreview::ItemRules {
     bool include_start, include_end, first_only;
 };
 
-// --- Tool sequences -------------------------------------------------------------------------
-
-void ToolPreview::highlight_editor_tools_section()
-{
-    WaitCursor wait(inputs_);
-    if (editor_inactive)
-        return;
-    colour_.clear_highlight();
-    const FormatConfigControls config = inputs_.config_controls();
-    if (config.tool_start.isEmpty()) {
-        colour_.invalidate();
-        return;
-    }
-    const SectionRules rules(config);
-    const ItemControls item_controls = inputs_.item_controls(ItemKind::Tool);
-    const bool colour_item = inputs_.current_tab() == 0 && !item_controls.begin_text.isEmpty();
-    const ItemRules item(item_controls);
-    const int last = colour_.lines().count() - 1;
-    quint32 shade = hc::shade_second;
-    for (int from = 0;;) {
-        const int s = find_start_line(rules, from);
-        if (s < 0)
-            break;
-        colour_.highlight_line(s, hc::delimiter);
-        tool_start_line = s;
-        const int e = find_end_line(rules, s);
-        if (e < 0)
-            break;
-        tool_end_line = e;
-        colour_.highlight_line(e, hc::delimiter);
-        if (e == s)
-            break;
-        shade = shade == hc::shade_second ? hc::shade_first : hc::shade_second;
-        colour_.highlight_tool_section(s, e, shade);
-        if (colour_item && !editor_inactive)
-            colour_item_lines(item);
-        if (e >= last)
-            break;
-        from = e;  // the next start line may be this end line itself
-    }
-    colour_.finish();
-}
-
 // The first start line from line from on; -1 for none, also when "Skip everything after M30"
 // ends the search on an M30 line first.
-int ToolPreview::find_start_line(const SectionRules& rules, int from)
+int find_start_line(const MemoText& text, const SectionRules& rules, CandidateLines& candidates, int from)
 {
-    const MemoText& text = colour_.lines();
-    for (int j = from; j < text.count(); ++j) {
+    for (int j = candidates.next(from); j < text.count(); j = candidates.next(j + 1)) {
         const QByteArrayView line = text.line(j);
         if (rules.skip_after_m30 && holds_m30(line))
             return -1;
@@ -182,10 +182,9 @@ int ToolPreview::find_start_line(const SectionRules& rules, int from)
 }
 
 // The first end line from the start line on (the start line itself first), -1 for none.
-int ToolPreview::find_end_line(const SectionRules& rules, int start)
+int find_end_line(const MemoText& text, const SectionRules& rules, CandidateLines& candidates, int start)
 {
-    const MemoText& text = colour_.lines();
-    for (int j = start; j < text.count(); ++j) {
+    for (int j = candidates.next(start); j < text.count(); j = candidates.next(j + 1)) {
         const QByteArrayView line = text.line(j);
         if (rules.end_contains.given && !rules.end_contains.found_in(line))
             continue;
@@ -199,22 +198,56 @@ int ToolPreview::find_end_line(const SectionRules& rules, int start)
     return -1;
 }
 
-// --- Tool item ------------------------------------------------------------------------------
-
-void ToolPreview::highlight_editor_tools_item()
+// Colours one line on which the item's start text stands at p (and its end text at pe with
+// length len_e, -1 for none). False when the start text stands at the very position of the end
+// text: the line then counts as not coloured.
+bool colour_item_line(PreviewColouring& colour, const ItemRules& item, int r, QByteArrayView line, qsizetype p,
+                      qsizetype pe, qsizetype len_e)
 {
-    if (editor_inactive)
-        return;
-    colour_item_lines(ItemRules(inputs_.item_controls(ItemKind::Tool)));
+    const int at = int(p);
+    if (item.is_address) {
+        // The value is the number after the letter; an included letter shows as matched.
+        const int vl = int(get_address_string(item.t[0], line).size());
+        if (item.include_start)
+            colour.highlight_in_line(r, at, at, hc::delimiter);
+        colour.highlight_in_line(r, at + 1, at + vl, hc::value);
+        return true;
+    }
+    const int len_t = int(item.t.size());
+    colour.highlight_in_line(r, at, at + len_t - 1, hc::value);
+    if (item.is_template) {
+        for (int k = 0; k < len_t; ++k)
+            if (item.t[k] == '&')
+                colour.highlight_in_line(r, at + k, at + k, hc::shade_first);
+        if (!item.include_start)
+            colour.highlight_in_line(r, at, at + int(item.key.size()) - 1, hc::delimiter);
+        return true;
+    }
+    if (p > pe) {  // no end text, or it stands left of the start text: the value runs to the end
+        if (!item.include_start) {
+            colour.highlight_in_line(r, at, at + len_t - 1, hc::delimiter);
+            colour.highlight_in_line(r, at + len_t, line_end(line), hc::value);
+        } else {
+            colour.highlight_in_line(r, at, line_end(line), hc::value);
+        }
+        return true;
+    }
+    if (p == pe)
+        return false;
+    colour_between(colour, r, at, len_t, int(pe), int(len_e), item.include_start, item.include_end);
+    return true;
 }
 
-void ToolPreview::colour_item_lines(const ItemRules& item)
+// Colours the item on lines from..to of the sequence start..end (from..to inside it). With
+// First Only the lines before from are looked at too, since a line coloured there ends the
+// sequence's colouring.
+void colour_item_lines(PreviewColouring& colour, const ItemRules& item, int start, int end, int from, int to)
 {
     if (item.t.isEmpty())
         return;
-    const MemoText& text = colour_.lines();
-    const int last = std::min(tool_end_line, text.count() - 1);
-    for (int r = std::max(tool_start_line, 0); r <= last; ++r) {
+    const MemoText& text = colour.lines();
+    const int last = std::min({end, to, text.count() - 1});
+    for (int r = std::max(item.first_only ? start : from, 0); r <= last; ++r) {
         const QByteArrayView line = text.line(r);
         if (item.contains.given && !item.contains.found_in(line))
             continue;
@@ -231,51 +264,131 @@ void ToolPreview::colour_item_lines(const ItemRules& item)
         const qsizetype p = first_pos(item.key, line) - 1;
         if (p < 0)
             continue;
-        if (!colour_item_line(item, r, line, p, pe, len_e))
+        if (!colour_item_line(colour, item, r, line, p, pe, len_e))
             continue;
         if (item.first_only)
             break;
     }
 }
 
-// Colours one line on which the item's start text stands at p (and its end text at pe with
-// length len_e, -1 for none). False when the start text stands at the very position of the end
-// text: the line then counts as not coloured.
-bool ToolPreview::colour_item_line(const ItemRules& item, int r, QByteArrayView line, qsizetype p,
-                                   qsizetype pe, qsizetype len_e)
-{
-    const int at = int(p);
-    if (item.is_address) {
-        // The value is the number after the letter; an included letter shows as matched.
-        const int vl = int(get_address_string(item.t[0], line).size());
-        if (item.include_start)
-            colour_.highlight_in_line(r, at, at, hc::delimiter);
-        colour_.highlight_in_line(r, at + 1, at + vl, hc::value);
-        return true;
+// One tool sequence as the search found it: its start line, its end line (-1 when the text has
+// none after the start: only the start line is marked; s when the start line ends it too) and
+// its shade.
+struct Section {
+    int s = 0;
+    int e = -1;
+    quint32 shade = 0;
+    int last_line() const { return std::max(s, e); }
+};
+
+// The tool sequences of one preview, found from the top of the text as far as the lines asked
+// for need them, and their colours written for those lines in the order a pass over the whole
+// text writes them (a sequence's end line may be the next one's start line, which then takes
+// the later sequence's colours).
+class SectionColourer : public LineColourer {
+public:
+    SectionColourer(PreviewColouring& colour, const FormatConfigControls& config, const ItemControls* item)
+        : colour_(colour), rules_(config)
+    {
+        if (item)
+            item_ = std::make_unique<ItemRules>(*item);
     }
-    const int len_t = int(item.t.size());
-    colour_.highlight_in_line(r, at, at + len_t - 1, hc::value);
-    if (item.is_template) {
-        for (int k = 0; k < len_t; ++k)
-            if (item.t[k] == '&')
-                colour_.highlight_in_line(r, at + k, at + k, hc::shade_first);
-        if (!item.include_start)
-            colour_.highlight_in_line(r, at, at + int(item.key.size()) - 1, hc::delimiter);
-        return true;
+
+    void colour_lines(int first, int last) override
+    {
+        find_sections_to(last);
+        // The first sequence that reaches line first; sequences are in line order and so are
+        // their last lines.
+        auto it = std::lower_bound(sections_.begin(), sections_.end(), first,
+                                   [](const Section& section, int line) { return section.last_line() < line; });
+        for (; it != sections_.end() && it->s <= last; ++it)
+            colour_section(*it, first, last);
     }
-    if (p > pe) {  // no end text, or it stands left of the start text: the value runs to the end
-        if (!item.include_start) {
-            colour_.highlight_in_line(r, at, at + len_t - 1, hc::delimiter);
-            colour_.highlight_in_line(r, at + len_t, line_end(line), hc::value);
-        } else {
-            colour_.highlight_in_line(r, at, line_end(line), hc::value);
+
+private:
+    // Finds sequences until one starts after line last or the search ends.
+    void find_sections_to(int last)
+    {
+        const MemoText& text = colour_.lines();
+        if (!starts_) {
+            starts_ = std::make_unique<CandidateLines>(text, std::initializer_list<const PreviewRule*>{&rules_.start},
+                                                       rules_.skip_after_m30);
+            ends_ = std::make_unique<CandidateLines>(text, std::initializer_list<const PreviewRule*>{&rules_.end},
+                                                     rules_.skip_after_m30);
         }
-        return true;
+        while (!done_ && (sections_.empty() || sections_.back().s <= last)) {
+            Section section;
+            section.s = find_start_line(text, rules_, *starts_, from_);
+            if (section.s < 0) {
+                done_ = true;
+                break;
+            }
+            tool_start_line = section.s;
+            section.e = find_end_line(text, rules_, *ends_, section.s);
+            if (section.e >= 0)
+                tool_end_line = section.e;
+            if (section.e > section.s) {
+                shade_ = shade_ == hc::shade_second ? hc::shade_first : hc::shade_second;
+                section.shade = shade_;
+            }
+            sections_.push_back(section);
+            done_ = section.e <= section.s || section.e >= text.count() - 1;
+            from_ = section.e;  // the next start line may be this end line itself
+        }
     }
-    if (p == pe)
-        return false;
-    colour_between(colour_, r, at, len_t, int(pe), int(len_e), item.include_start, item.include_end);
-    return true;
+
+    void colour_section(const Section& section, int first, int last)
+    {
+        colour_.highlight_line(section.s, hc::delimiter);
+        if (section.e < 0)
+            return;
+        colour_.highlight_line(section.e, hc::delimiter);
+        if (section.e == section.s)
+            return;
+        colour_.highlight_tool_section(section.s, section.e, section.shade);
+        if (item_)
+            colour_item_lines(colour_, *item_, section.s, section.e, first, last);
+    }
+
+    PreviewColouring& colour_;
+    const SectionRules rules_;
+    std::unique_ptr<ItemRules> item_;  // the Tools tab's item, when it is coloured
+    std::unique_ptr<CandidateLines> starts_, ends_;  // lines that may start or end a sequence
+    std::vector<Section> sections_;
+    int from_ = 0;
+    bool done_ = false;
+    quint32 shade_ = hc::shade_second;
+};
+
+}  // namespace
+
+// --- Tool sequences -------------------------------------------------------------------------
+
+void ToolPreview::highlight_editor_tools_section()
+{
+    WaitCursor wait(inputs_);
+    if (editor_inactive)
+        return;
+    colour_.clear_highlight();
+    const FormatConfigControls config = inputs_.config_controls();
+    if (config.tool_start.isEmpty()) {
+        colour_.invalidate();
+        return;
+    }
+    const ItemControls item = inputs_.item_controls(ItemKind::Tool);
+    const bool colour_item = inputs_.current_tab() == 0 && !item.begin_text.isEmpty();
+    colour_.colour_lazily(std::make_unique<SectionColourer>(colour_, config, colour_item ? &item : nullptr));
+    colour_.finish();
+}
+
+// --- Tool item ------------------------------------------------------------------------------
+
+void ToolPreview::highlight_editor_tools_item()
+{
+    if (editor_inactive)
+        return;
+    colour_item_lines(colour_, ItemRules(inputs_.item_controls(ItemKind::Tool)), tool_start_line, tool_end_line,
+                      tool_start_line, tool_end_line);
 }
 
 void colour_between(PreviewColouring& colour, int line, int p, int len_s, int e, int len_e,

@@ -17,9 +17,14 @@
 #include <QByteArrayView>
 #include <QtGlobal>
 
+#include <initializer_list>
+#include <memory>
+#include <vector>
+
 namespace qurlex {
 
 class HighlightLayer;
+class LineColourer;
 class MemoText;
 class SinglePreview;
 
@@ -45,6 +50,9 @@ public:
     void highlight_tool_section(int from, int to, quint32 colour);
     // Columns from..to of one line in colour.
     void highlight_in_line(int line, int from, int to, quint32 colour);
+    // The rest of the preview's colouring is left to colourer, which colours each line when it
+    // is shown or read.
+    void colour_lazily(std::unique_ptr<LineColourer> colourer);
     // The memo's lines as they are now.
     const MemoText& lines();
     // Ends a preview: caret to the start of the text, nothing selected, the memo repainted.
@@ -79,25 +87,36 @@ struct PreviewRule {
     bool found_in(QByteArrayView line) const;
 };
 
+// The lines that may match some rules: those holding the text of one of their alternatives (the
+// letter of an address alternative), and "M30" when asked. Found by searching the memo's text
+// as a whole, many times faster than trying the rules line by line where few lines hold them.
+// The text must not change while this is used.
+class CandidateLines {
+public:
+    CandidateLines(const MemoText& text, std::initializer_list<const PreviewRule*> rules, bool m30);
+    // The first line from line on that may match; the line count when none.
+    int next(int line);
+
+private:
+    const MemoText& text_;
+    std::vector<QByteArray> needles_;
+    std::vector<qsizetype> found_;  // each needle's next place at or after the last search start
+    bool every_line_ = false;       // a needle holding a line end: no line can be passed over
+};
+
 class ToolPreview {
 public:
     ToolPreview(PreviewColouring& colouring, PreviewInputs& inputs) : colour_(colouring), inputs_(inputs) {}
 
     // Shades every tool sequence of the test text, and on the Tools tab colours the tool item
-    // inside each. Sets tool_start_line and tool_end_line. Nothing while editor_inactive.
+    // inside each. The sequences are found as far as the lines shown or read need them;
+    // tool_start_line and tool_end_line hold the last one found so far. Nothing while
+    // editor_inactive.
     void highlight_editor_tools_section();
     // Colours the Tools tab's item inside lines tool_start_line..tool_end_line.
     void highlight_editor_tools_item();
 
 private:
-    struct ItemRules;
-    struct SectionRules;
-    int find_start_line(const SectionRules& rules, int from);
-    int find_end_line(const SectionRules& rules, int start);
-    void colour_item_lines(const ItemRules& item);
-    bool colour_item_line(const ItemRules& item, int row, QByteArrayView line, qsizetype p, qsizetype pe,
-                          qsizetype len_e);
-
     PreviewColouring& colour_;
     PreviewInputs& inputs_;
 };

@@ -1,6 +1,7 @@
 #include "report/ReportText.h"
 
 #include "report/ReportStyle.h"
+#include "report/TextShapeCache.h"
 
 #include <QFontMetricsF>
 #include <QGlyphRun>
@@ -360,10 +361,10 @@ RichText parse_html_tags(const QString& text) {
     return out;
 }
 
-MemoText layout_memo_text(const RichText& text, const FontSpec& font_spec, double width, bool word_wrap,
-                          double line_spacing) {
+// The work of layout_memo_text, which keeps what it gives for the texts laid out again.
+static MemoText lay_out_memo_text(const RichText& text, const QFont& font, double width, bool word_wrap,
+                                  double line_spacing) {
     MemoText out;
-    const QFont font = make_report_font(font_spec);
     const QFontMetricsF metrics(font, reference_device());
     out.line_height = metrics.ascent() + metrics.descent() + line_spacing;
     out.line_spacing = line_spacing;
@@ -381,6 +382,13 @@ MemoText layout_memo_text(const RichText& text, const FontSpec& font_spec, doubl
     return out;
 }
 
+MemoText layout_memo_text(const RichText& text, const FontSpec& font_spec, double width, bool word_wrap,
+                          double line_spacing) {
+    const QFont font = make_report_font(font_spec);
+    return cached_memo_layout({text.text, text.formats, font, width, word_wrap, line_spacing},
+                              [&] { return lay_out_memo_text(text, font, width, word_wrap, line_spacing); });
+}
+
 void draw_memo_lines(QPainter& painter, const MemoText& text, const FontSpec& font_spec, const QColor& color,
                      QPointF top_left, double width, HAlign align, double device_dpi) {
     const QFont font = make_report_font(font_spec, device_dpi);
@@ -391,17 +399,9 @@ void draw_memo_lines(QPainter& painter, const MemoText& text, const FontSpec& fo
     for (const TextLine& line : text.lines) {
         if (!line.text.isEmpty()) {
             const bool justify = align == HAlign::Block && !line.paragraph_end;
-            QTextLayout layout(line.text, font, painter.device());
-            layout.setTextOption(one_line_option(justify ? Qt::AlignJustify : horizontal, device_dpi));
-            layout.setFormats(line.formats);
-            layout.beginLayout();
-            QTextLine l = layout.createLine();
-            if (l.isValid()) {
-                l.setLineWidth(width);
-                l.setPosition(QPointF(0, 0));
-            }
-            layout.endLayout();
-            layout.draw(&painter, QPointF(top_left.x(), y));
+            shaped_line(line, font, painter.device(),
+                        one_line_option(justify ? Qt::AlignJustify : horizontal, device_dpi), width)
+                .draw(&painter, QPointF(top_left.x(), y));
         }
         y += text.line_height;
     }

@@ -68,6 +68,41 @@ Painted paint(PreviewRig& rig)
     return Painted{rig.memo.viewport()->grab().toImage(), &rig.memo};
 }
 
+// A milling program of about 3,000 lines: tool changes with a comment, feed moves between
+// them (a different number per tool), the program number halfway and an M30 near the end.
+QByteArray long_program()
+{
+    QByteArray out = "%\n";
+    int line = 1;
+    for (int tool = 1; line < 3000; ++tool) {
+        out += QStringLiteral("N%1 T%2 M6\n(POCKET%1)\nS8000 M3\nG43 Z15. H%2\n").arg(tool).arg(tool % 24 + 1).toLatin1();
+        line += 4;
+        for (int k = 0; k < 20 + tool % 40; ++k, ++line)
+            out += QStringLiteral("G1 X%1 Y%2\n").arg(k).arg(tool).toLatin1();
+        out += "M5\n";
+        ++line;
+        if (tool == 30)
+            out += "O1000 (BRACKET)\n";
+        if (tool == 60)
+            out += "M30\n";
+        line += tool == 30 || tool == 60 ? 1 : 0;
+    }
+    return out;
+}
+
+// The code strings of the lines on screen.
+QStringList codes_on_screen(HighlightLayer& layer)
+{
+    using B = QsciScintillaBase;
+    const NcMemo& memo = layer.memo();
+    const int first = int(memo.SendScintilla(B::SCI_GETFIRSTVISIBLELINE));
+    const int count = int(memo.SendScintilla(B::SCI_LINESONSCREEN));
+    QStringList out;
+    for (int line = first; line < first + count; ++line)
+        out << QStringLiteral("%1: %2").arg(line).arg(QString::fromLatin1(layer.entry(line).toByteArray()));
+    return out;
+}
+
 void show_memo(PreviewRig& rig)
 {
     // No caret in the pictures: it would be taken for a character's ink.
@@ -337,6 +372,95 @@ private slots:
         QCOMPARE(rig.memo.SendScintilla(QsciScintillaBase::SCI_GETFIRSTVISIBLELINE), first_visible);
     }
 
+    // A key colours the lines on screen (and what they depend on); the rest is coloured when
+    // scrolled to. Whatever order the lines are shown in, each looks exactly as it does when
+    // the whole text is coloured at once.
+    void lazy_colours_match_a_full_colouring_data()
+    {
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<QStringList>("config");  // start, start contains, end, end not contain
+        QTest::addColumn<bool>("skip_after_m30");
+        QTest::addColumn<QStringList>("item");  // start, end
+        QTest::addColumn<bool>("first_only");
+        const QStringList t_m5{"T", "", "M5", ""};
+        QTest::newRow("tool sequences and the tool number")
+            << 0 << t_m5 << false << QStringList{"T", ""} << true;
+        QTest::newRow("tool item on every line of a sequence")
+            << 0 << QStringList{"M6", "", "M5", ""} << false << QStringList{"X", "Y"} << false;
+        QTest::newRow("tool item first only, first line above the view")
+            << 0 << t_m5 << false << QStringList{"G1 X", " Y"} << true;
+        QTest::newRow("sequences shaded only, M30 ends them")
+            << 3 << QStringList{"T", "N", "M5", "(X"} << true << QStringList{"T", ""} << false;
+        QTest::newRow("end line that is the next start line")
+            << 3 << QStringList{"T;M5", "", "M5", ""} << false << QStringList{} << false;
+        QTest::newRow("address rules, M30 ends the sequences")
+            << 3 << QStringList{"^T5;^T7", "", "^M5", ""} << true << QStringList{} << false;
+        QTest::newRow("single item halfway down") << 1 << QStringList{} << false << QStringList{"O", "("} << false;
+        QTest::newRow("single address rule") << 1 << QStringList{} << false << QStringList{"^H9", ""} << false;
+        QTest::newRow("single item matching nothing") << 1 << QStringList{} << false << QStringList{"Q", ""} << false;
+        QTest::newRow("list item") << 2 << QStringList{} << false << QStringList{"(", ")"} << false;
+    }
+    void lazy_colours_match_a_full_colouring()
+    {
+        QFETCH(int, tab);
+        QFETCH(QStringList, config);
+        QFETCH(bool, skip_after_m30);
+        QFETCH(QStringList, item);
+        QFETCH(bool, first_only);
+        PreviewRig lazy, full;
+        const QByteArray text = long_program();
+        for (PreviewRig* rig : {&lazy, &full}) {
+            show_memo(*rig);
+            rig->memo.load_bytes(text);
+            rig->layer.InitHighLightArray();
+            FormatConfigControls& c = rig->inputs.config;
+            c.tool_start = config.value(0);
+            c.start_tool_contains = config.value(1);
+            c.tool_end = config.value(2);
+            c.end_tool_not_contain = config.value(3);
+            c.skip_after_m30 = skip_after_m30;
+            ItemControls& i = tab == 0 ? rig->inputs.tool : tab == 1 ? rig->inputs.single : rig->inputs.list;
+            i = rule_item(item.value(0), false, QString(), QString(), item.value(1), false);
+            i.first_only = first_only;
+            rig->inputs.tab = tab;
+            do_editor(tab, rig->colouring, rig->tools, rig->items);
+        }
+        full.layer.colour_all();
+        QCoreApplication::processEvents();  // both memos lay out their scroll bars
+        const int last = lazy.memo.line_count() - 1;
+        paint(lazy);
+        QVERIFY2(!lazy.layer.is_coloured(last), "a line far below the view was coloured by the key");
+        for (int first : {0, 1530, 700, last - 10, 1710, 1}) {
+            for (PreviewRig* rig : {&lazy, &full})
+                rig->memo.SendScintilla(QsciScintillaBase::SCI_SETFIRSTVISIBLELINE, static_cast<unsigned long>(first));
+            const QImage shown = paint(lazy).image;
+            QVERIFY(lazy.layer.is_coloured(first));
+            QCOMPARE(codes_on_screen(lazy.layer), codes_on_screen(full.layer));
+            QVERIFY2(shown == paint(full).image, qPrintable(QStringLiteral("line %1 on top").arg(first)));
+        }
+    }
+
+    void editing_the_memo_keeps_the_codes_of_the_lines_not_yet_shown()
+    {
+        PreviewRig lazy, full;
+        for (PreviewRig* rig : {&lazy, &full}) {
+            show_memo(*rig);
+            rig->memo.load_bytes(long_program());
+            rig->layer.InitHighLightArray();
+            rig->inputs.list.begin_text = QStringLiteral("G43");
+            rig->items.highlight_editor_list();
+        }
+        full.layer.colour_all();
+        paint(lazy);
+        // Codes stay with line numbers while the text moves down a line, as they did before.
+        for (PreviewRig* rig : {&lazy, &full})
+            rig->memo.SendScintilla(QsciScintillaBase::SCI_INSERTTEXT, 0UL, "G0 X0\n");
+        QCOMPARE(lazy.codes(), full.codes());
+        // Line 4 now shows "S8000 M3" under the codes of the "G43 Z15. H2" that stood there.
+        QCOMPARE(lazy.codes().at(4), QStringLiteral("44411111111"));
+        QCOMPARE(lazy.codes().at(5), QStringLiteral("00000000"));
+    }
+
     // ---- Tool sequences ----------------------------------------------------------------------
 
     void tool_sections_data()
@@ -417,6 +541,7 @@ private slots:
         rig.inputs.config.tool_start = QStringLiteral("T");
         rig.inputs.config.tool_end = QStringLiteral("M6");
         rig.tools.highlight_editor_tools_section();
+        rig.codes();  // sequences are found as far as lines are coloured: here every line
         QCOMPARE(tool_start_line, 3);
         QCOMPARE(tool_end_line, 4);
     }

@@ -1,0 +1,117 @@
+#include "report/TextShapeCache.h"
+
+#include "report/ReportText.h"
+
+#include <QHash>
+#include <QPaintDevice>
+#include <QTextOption>
+
+namespace qurlex::report {
+
+size_t qHash(const MemoLayoutKey& key, size_t seed = 0)
+{
+    return qHashMulti(seed, key.text, key.font, key.width, key.word_wrap, key.line_spacing, key.formats.size());
+}
+
+namespace {
+
+// Longer texts are rarely repeated, and keeping them would hold their memory for nothing.
+constexpr qsizetype kLongestKept = 1024;
+
+struct LineKey {
+    QString text;
+    QList<QTextLayout::FormatRange> formats;
+    QFont font;
+    int dpi_x = 0;
+    int dpi_y = 0;
+    int device_type = 0;
+    int alignment = 0;
+    int wrap_mode = 0;
+    double tab_stop = 0;
+    double width = 0;
+    bool operator==(const LineKey& o) const
+    {
+        return text == o.text && formats == o.formats && font == o.font && dpi_x == o.dpi_x && dpi_y == o.dpi_y
+            && device_type == o.device_type && alignment == o.alignment && wrap_mode == o.wrap_mode
+            && tab_stop == o.tab_stop && width == o.width;
+    }
+};
+
+size_t qHash(const LineKey& key, size_t seed = 0)
+{
+    return qHashMulti(seed, key.text, key.font, key.dpi_y, key.alignment, key.width, key.formats.size());
+}
+
+// Two generations: an entry found in the older one moves to the newer; when the newer is full
+// the older is dropped. Texts used on every page stay, texts used once go.
+template <typename Key, typename Value>
+class TwoGenerationCache {
+public:
+    const Value* find(const Key& key)
+    {
+        if (auto it = current_.constFind(key); it != current_.constEnd())
+            return &it.value();
+        auto it = previous_.constFind(key);
+        if (it == previous_.constEnd())
+            return nullptr;
+        return insert(key, it.value());
+    }
+    const Value* insert(const Key& key, Value value)
+    {
+        if (current_.size() >= kGeneration) {
+            previous_ = std::move(current_);
+            current_.clear();
+        }
+        return &current_.insert(key, std::move(value)).value();
+    }
+
+private:
+    static constexpr qsizetype kGeneration = 4096;
+    QHash<Key, Value> current_, previous_;
+};
+
+std::shared_ptr<QTextLayout> shape(const LineKey& key, const QTextOption& option, const QPaintDevice* device)
+{
+    auto layout = std::make_shared<QTextLayout>(key.text, key.font, device);
+    layout->setTextOption(option);
+    layout->setFormats(key.formats);
+    layout->beginLayout();
+    QTextLine l = layout->createLine();
+    if (l.isValid()) {
+        l.setLineWidth(key.width);
+        l.setPosition(QPointF(0, 0));
+    }
+    layout->endLayout();
+    return layout;
+}
+
+}  // namespace
+
+const QTextLayout& shaped_line(const TextLine& line, const QFont& font, const QPaintDevice* device,
+                               const QTextOption& option, double width)
+{
+    thread_local TwoGenerationCache<LineKey, std::shared_ptr<QTextLayout>> cache;
+    thread_local std::shared_ptr<QTextLayout> last;  // keeps the returned line alive
+    const LineKey key{line.text,          line.formats,          font,
+                      device->logicalDpiX(), device->logicalDpiY(), device->devType(),
+                      int(option.alignment()), int(option.wrapMode()), option.tabStopDistance(), width};
+    if (key.text.size() > kLongestKept) {
+        last = shape(key, option, device);
+        return *last;
+    }
+    const auto* found = cache.find(key);
+    last = found ? *found : *cache.insert(key, shape(key, option, device));
+    return *last;
+}
+
+MemoText cached_memo_layout(const MemoLayoutKey& key, const std::function<MemoText()>& lay_out)
+{
+    thread_local TwoGenerationCache<MemoLayoutKey, MemoText> cache;
+    if (key.text.size() > kLongestKept)
+        return lay_out();
+    if (const MemoText* found = cache.find(key))
+        return *found;
+    return *cache.insert(key, lay_out());
+}
+
+}  // namespace qurlex::report

@@ -1,0 +1,43 @@
+#pragma once
+// Shaped text kept for the texts laid out or painted again. A set-up sheet lays out and paints
+// the same few thousand texts (labels, headers, repeated values) on hundreds of pages, and
+// shaping a text (itemising, Harfbuzz, advances, line breaking) costs far more than using the
+// result. Each distinct memo text is laid out once, and each distinct line shaped once per
+// device resolution for painting (texts over 1,024 characters are not kept: they are seldom
+// repeated). The keys hold every input of the work they stand for, so what comes from a cache
+// is exactly what the work would give; a new input of that work belongs in its key.
+
+#include <QFont>
+#include <QList>
+#include <QTextLayout>
+#include <QTextOption>
+
+#include <functional>
+
+class QPaintDevice;
+
+namespace qurlex::report {
+
+struct MemoText;
+struct TextLine;
+
+// Everything layout_memo_text reads.
+struct MemoLayoutKey {
+    QString text;
+    QList<QTextLayout::FormatRange> formats;
+    QFont font;
+    double width = 0;
+    bool word_wrap = false;
+    double line_spacing = 0;
+    bool operator==(const MemoLayoutKey&) const = default;
+};
+
+// The memo text laid out for key: from the cache, or by lay_out (then kept).
+MemoText cached_memo_layout(const MemoLayoutKey& key, const std::function<MemoText()>& lay_out);
+
+// The line laid out as one line of width with option (its alignment, wrap mode and tab stops
+// count), in font resolved for device. Valid until the next call from this thread.
+const QTextLayout& shaped_line(const TextLine& line, const QFont& font, const QPaintDevice* device,
+                               const QTextOption& option, double width);
+
+}  // namespace qurlex::report
