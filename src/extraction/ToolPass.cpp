@@ -15,8 +15,6 @@
 #include <limits>
 #include <vector>
 
-#include <algorithm>
-
 namespace qurlex {
 
 namespace {
@@ -126,6 +124,11 @@ public:
 
     void run()
     {
+        // The table's fields stay where they are while the pass writes it: each item's field is
+        // looked up by name once, not once per record.
+        fields_.clear();
+        for (const search_record& r : records_)
+            fields_.push_back(r.report_field.isEmpty() ? -1 : table_.field_index(r.report_field));
         qsizetype pos = 0;
         TextLine line;
         while (find_start(pos, line)) {
@@ -321,7 +324,10 @@ private:
             if (r.report_field.isEmpty())
                 continue;
             const QString value = decode_values(values_.extract[k], text_.encoding());
-            table_.set_value(r.report_field, value);
+            if (fields_[k] >= 0)
+                table_.set_value(fields_[k], value);
+            else
+                table_.set_value(r.report_field, value);  // no such field: says so
             if (r.use_data_link)
                 copy_data_link(table_, r.report_field, r.data_link_dsn, r.data_link_sql, value.trimmed());
         }
@@ -338,6 +344,7 @@ private:
     LineFilter end_filter_;
     std::vector<search_record> records_;
     std::vector<ToolItemScan> scans_;
+    std::vector<int> fields_;  // per item, its field's place in the table
     std::array<qsizetype, kToolItemCount + 1> due_{};  // per item, then the end test
     ToolSequenceValues values_;
     QByteArray scratch_;  // values that are not a piece of their line
