@@ -254,12 +254,13 @@ private:
         if (!b.found())
             return false;
         const QByteArrayView found = line.sliced(b.pos, b.size);
+        // The key stands first at b.pos, where the address is read: the search for it starts there.
         if (s.end.empty() && found.size() == 1) {
-            value = get_address_string(found.front(), line, scratch_);
+            value = get_address_string(found.front(), line.sliced(b.pos), scratch_);
             return true;
         }
         if (s.end.empty() && nc_char_count(found, s.encoding) == 1) {
-            scratch_ = get_address_string(found, line);
+            scratch_ = get_address_string(found, line.sliced(b.pos));
             value = scratch_;
             return true;
         }
@@ -298,22 +299,19 @@ private:
     // (compared without regard to case).
     bool newly_taken(size_t k, QByteArrayView value)
     {
+        // Values are short and nearly always ASCII: folded byte by byte in one go, the rare other
+        // value through its characters.
+        fold_.resize(value.size());
+        char* out = fold_.data();
         bool ascii = true;
-        for (char c : value)
+        for (qsizetype i = 0; i < value.size(); ++i) {
+            const char c = value[i];
             ascii = ascii && quint8(c) < 0x80;
-        if (ascii) {
-            fold_.resize(value.size());
-            char* out = fold_.data();
-            for (qsizetype i = 0; i < value.size(); ++i)
-                out[i] = (value[i] >= 'A' && value[i] <= 'Z') ? char(value[i] - 'A' + 'a') : value[i];
-        } else {
-            fold_ = from_nc_bytes(value, text_.encoding()).toCaseFolded().toUtf8();
+            out[i] = (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
         }
-        TakenValues& taken = values_.taken[k];
-        if (taken.contains(fold_))
-            return false;
-        taken.insert(fold_);
-        return true;
+        if (!ascii)
+            fold_ = from_nc_bytes(value, text_.encoding()).toCaseFolded().toUtf8();
+        return values_.taken[k].insert(fold_);
     }
 
     void write_record()
