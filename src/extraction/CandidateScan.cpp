@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <deque>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <system_error>
 #include <thread>
 
@@ -19,37 +21,63 @@ constexpr qsizetype large_text = qsizetype(16) << 20;
 // A text is scanned by one more thread for each this many bytes (up to four threads).
 constexpr qsizetype parallel_part = qsizetype(16) << 20;
 
-// A compiled set of literals; empty when the matcher refused them.
+// The literals compiled, or nullptr when the matcher refused them. Compiling costs a few
+// milliseconds, a good share of a run over a large program, and a run with the same format
+// compiles the same sets again: the last few sets compiled are kept. A compiled set is only read
+// by scans, so runs in several threads may share it.
+using CompiledSet = std::shared_ptr<const hs_database_t>;
+
+CompiledSet compile_literals(const std::vector<QByteArray>& literals)
+{
+    static std::mutex lock;
+    static std::deque<std::pair<std::vector<QByteArray>, CompiledSet>> kept;
+    constexpr size_t kept_sets = 4;
+    {
+        const std::lock_guard<std::mutex> hold(lock);
+        for (const auto& [texts, compiled] : kept)
+            if (texts == literals)
+                return compiled;
+    }
+    std::vector<const char*> texts;
+    std::vector<size_t> lengths;
+    std::vector<unsigned> ids;
+    std::vector<unsigned> flags(literals.size(), 0);
+    for (size_t i = 0; i < literals.size(); ++i) {
+        texts.push_back(literals[i].constData());
+        lengths.push_back(size_t(literals[i].size()));
+        ids.push_back(unsigned(i));
+    }
+    hs_database_t* database = nullptr;
+    hs_compile_error_t* error = nullptr;
+    if (hs_compile_lit_multi(texts.data(), flags.data(), ids.data(), lengths.data(), unsigned(literals.size()),
+                             HS_MODE_BLOCK, nullptr, &database, &error)
+        != HS_SUCCESS) {
+        hs_free_compile_error(error);
+        return nullptr;
+    }
+    CompiledSet compiled(database, [](const hs_database_t* d) { hs_free_database(const_cast<hs_database_t*>(d)); });
+    const std::lock_guard<std::mutex> hold(lock);
+    kept.emplace_front(literals, compiled);
+    if (kept.size() > kept_sets)
+        kept.pop_back();
+    return compiled;
+}
+
+// A compiled set of literals with room to scan it; empty when the matcher refused them.
 class LiteralSet {
 public:
     explicit LiteralSet(const std::vector<QByteArray>& literals)
     {
         if (literals.empty())
             return;
-        std::vector<const char*> texts;
-        std::vector<size_t> lengths;
-        std::vector<unsigned> ids;
-        std::vector<unsigned> flags(literals.size(), 0);
-        for (size_t i = 0; i < literals.size(); ++i) {
-            texts.push_back(literals[i].constData());
-            lengths.push_back(size_t(literals[i].size()));
-            ids.push_back(unsigned(i));
-        }
-        hs_compile_error_t* error = nullptr;
-        if (hs_compile_lit_multi(texts.data(), flags.data(), ids.data(), lengths.data(), unsigned(literals.size()),
-                                 HS_MODE_BLOCK, nullptr, &database_, &error)
-            != HS_SUCCESS) {
-            hs_free_compile_error(error);
-            database_ = nullptr;
-            return;
-        }
-        if (hs_alloc_scratch(database_, &scratch_) != HS_SUCCESS)
+        compiled_ = compile_literals(literals);
+        database_ = compiled_.get();
+        if (database_ && hs_alloc_scratch(database_, &scratch_) != HS_SUCCESS)
             scratch_ = nullptr;
     }
     ~LiteralSet()
     {
         hs_free_scratch(scratch_);
-        hs_free_database(database_);
     }
     LiteralSet(const LiteralSet&) = delete;
     LiteralSet& operator=(const LiteralSet&) = delete;
@@ -96,7 +124,8 @@ public:
     static constexpr qsizetype longest_overlap = 4096;
 
 private:
-    hs_database_t* database_ = nullptr;
+    CompiledSet compiled_;
+    const hs_database_t* database_ = nullptr;  // compiled_.get()
     hs_scratch_t* scratch_ = nullptr;
 };
 
