@@ -3,6 +3,7 @@
 #include <hs.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <deque>
 #include <limits>
@@ -144,18 +145,37 @@ std::vector<QByteArrayView> sample_pieces(QByteArrayView text)
     return out;
 }
 
-// How often each literal occurs in the sample, scaled to the whole text.
-std::vector<double> estimated_counts(const LiteralSet& set, QByteArrayView text, size_t literals)
+// How often each literal occurs in the sample, scaled to the whole text; nullopt when the
+// matcher refused the literals. One-byte literals, usually the most frequent, are counted byte by
+// byte: a match for nearly every byte costs the matcher far more.
+std::optional<std::vector<double>> estimated_counts(const std::vector<QByteArray>& literals, QByteArrayView text)
 {
-    std::vector<double> counts(literals, 0.0);
+    std::vector<QByteArray> longer;
+    std::vector<size_t> longer_ids;
+    for (size_t i = 0; i < literals.size(); ++i)
+        if (literals[i].size() > 1) {
+            longer.push_back(literals[i]);
+            longer_ids.push_back(i);
+        }
+    const LiteralSet set(longer);
+    if (!longer.empty() && !set.usable())
+        return std::nullopt;
+    std::vector<double> counts(literals.size(), 0.0);
+    std::array<qsizetype, 256> bytes{};
     qsizetype sampled = 0;
     for (QByteArrayView piece : sample_pieces(text)) {
         sampled += piece.size();
-        set.scan(piece, [&](unsigned id, qsizetype) {
-            counts[id] += 1;
-            return true;
-        });
+        for (char c : piece)
+            ++bytes[quint8(c)];
+        if (!longer.empty())
+            set.scan(piece, [&](unsigned id, qsizetype) {
+                counts[longer_ids[id]] += 1;
+                return true;
+            });
     }
+    for (size_t i = 0; i < literals.size(); ++i)
+        if (literals[i].size() == 1)
+            counts[i] = double(bytes[quint8(literals[i].front())]);
     const double scale = sampled > 0 ? double(text.size()) / double(sampled) : 0.0;
     for (double& count : counts)
         count *= scale;
@@ -301,10 +321,10 @@ CandidateIndex::CandidateIndex(QByteArrayView text, const std::vector<NeedleChoi
     const qsizetype budget = std::max<qsizetype>(4096, text.size() / 256);
     std::vector<QByteArray> chosen;
     {
-        const LiteralSet all(literals);
-        if (!all.usable())
+        const std::optional<std::vector<double>> estimated = estimated_counts(literals, text);
+        if (!estimated)
             return;
-        const std::vector<double> counts = estimated_counts(all, text, literals.size());
+        const std::vector<double>& counts = *estimated;
         const auto count_of = [&](const QByteArray& needle) {
             const auto at = std::find(literals.begin(), literals.end(), needle);
             return at == literals.end() ? std::numeric_limits<double>::infinity() : counts[size_t(at - literals.begin())];
