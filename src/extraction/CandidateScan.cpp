@@ -3,9 +3,12 @@
 #include <hs.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
+#include <deque>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <system_error>
 #include <thread>
 
@@ -19,37 +22,63 @@ constexpr qsizetype large_text = qsizetype(16) << 20;
 // A text is scanned by one more thread for each this many bytes (up to four threads).
 constexpr qsizetype parallel_part = qsizetype(16) << 20;
 
-// A compiled set of literals; empty when the matcher refused them.
+// The literals compiled, or nullptr when the matcher refused them. Compiling costs a few
+// milliseconds, a good share of a run over a large program, and a run with the same format
+// compiles the same sets again: the last few sets compiled are kept. A compiled set is only read
+// by scans, so runs in several threads may share it.
+using CompiledSet = std::shared_ptr<const hs_database_t>;
+
+CompiledSet compile_literals(const std::vector<QByteArray>& literals)
+{
+    static std::mutex lock;
+    static std::deque<std::pair<std::vector<QByteArray>, CompiledSet>> kept;
+    constexpr size_t kept_sets = 4;
+    {
+        const std::lock_guard<std::mutex> hold(lock);
+        for (const auto& [texts, compiled] : kept)
+            if (texts == literals)
+                return compiled;
+    }
+    std::vector<const char*> texts;
+    std::vector<size_t> lengths;
+    std::vector<unsigned> ids;
+    std::vector<unsigned> flags(literals.size(), 0);
+    for (size_t i = 0; i < literals.size(); ++i) {
+        texts.push_back(literals[i].constData());
+        lengths.push_back(size_t(literals[i].size()));
+        ids.push_back(unsigned(i));
+    }
+    hs_database_t* database = nullptr;
+    hs_compile_error_t* error = nullptr;
+    if (hs_compile_lit_multi(texts.data(), flags.data(), ids.data(), lengths.data(), unsigned(literals.size()),
+                             HS_MODE_BLOCK, nullptr, &database, &error)
+        != HS_SUCCESS) {
+        hs_free_compile_error(error);
+        return nullptr;
+    }
+    CompiledSet compiled(database, [](const hs_database_t* d) { hs_free_database(const_cast<hs_database_t*>(d)); });
+    const std::lock_guard<std::mutex> hold(lock);
+    kept.emplace_front(literals, compiled);
+    if (kept.size() > kept_sets)
+        kept.pop_back();
+    return compiled;
+}
+
+// A compiled set of literals with room to scan it; empty when the matcher refused them.
 class LiteralSet {
 public:
     explicit LiteralSet(const std::vector<QByteArray>& literals)
     {
         if (literals.empty())
             return;
-        std::vector<const char*> texts;
-        std::vector<size_t> lengths;
-        std::vector<unsigned> ids;
-        std::vector<unsigned> flags(literals.size(), 0);
-        for (size_t i = 0; i < literals.size(); ++i) {
-            texts.push_back(literals[i].constData());
-            lengths.push_back(size_t(literals[i].size()));
-            ids.push_back(unsigned(i));
-        }
-        hs_compile_error_t* error = nullptr;
-        if (hs_compile_lit_multi(texts.data(), flags.data(), ids.data(), lengths.data(), unsigned(literals.size()),
-                                 HS_MODE_BLOCK, nullptr, &database_, &error)
-            != HS_SUCCESS) {
-            hs_free_compile_error(error);
-            database_ = nullptr;
-            return;
-        }
-        if (hs_alloc_scratch(database_, &scratch_) != HS_SUCCESS)
+        compiled_ = compile_literals(literals);
+        database_ = compiled_.get();
+        if (database_ && hs_alloc_scratch(database_, &scratch_) != HS_SUCCESS)
             scratch_ = nullptr;
     }
     ~LiteralSet()
     {
         hs_free_scratch(scratch_);
-        hs_free_database(database_);
     }
     LiteralSet(const LiteralSet&) = delete;
     LiteralSet& operator=(const LiteralSet&) = delete;
@@ -96,7 +125,8 @@ public:
     static constexpr qsizetype longest_overlap = 4096;
 
 private:
-    hs_database_t* database_ = nullptr;
+    CompiledSet compiled_;
+    const hs_database_t* database_ = nullptr;  // compiled_.get()
     hs_scratch_t* scratch_ = nullptr;
 };
 
@@ -115,18 +145,37 @@ std::vector<QByteArrayView> sample_pieces(QByteArrayView text)
     return out;
 }
 
-// How often each literal occurs in the sample, scaled to the whole text.
-std::vector<double> estimated_counts(const LiteralSet& set, QByteArrayView text, size_t literals)
+// How often each literal occurs in the sample, scaled to the whole text; nullopt when the
+// matcher refused the literals. One-byte literals, usually the most frequent, are counted byte by
+// byte: a match for nearly every byte costs the matcher far more.
+std::optional<std::vector<double>> estimated_counts(const std::vector<QByteArray>& literals, QByteArrayView text)
 {
-    std::vector<double> counts(literals, 0.0);
+    std::vector<QByteArray> longer;
+    std::vector<size_t> longer_ids;
+    for (size_t i = 0; i < literals.size(); ++i)
+        if (literals[i].size() > 1) {
+            longer.push_back(literals[i]);
+            longer_ids.push_back(i);
+        }
+    const LiteralSet set(longer);
+    if (!longer.empty() && !set.usable())
+        return std::nullopt;
+    std::vector<double> counts(literals.size(), 0.0);
+    std::array<qsizetype, 256> bytes{};
     qsizetype sampled = 0;
     for (QByteArrayView piece : sample_pieces(text)) {
         sampled += piece.size();
-        set.scan(piece, [&](unsigned id, qsizetype) {
-            counts[id] += 1;
-            return true;
-        });
+        for (char c : piece)
+            ++bytes[quint8(c)];
+        if (!longer.empty())
+            set.scan(piece, [&](unsigned id, qsizetype) {
+                counts[longer_ids[id]] += 1;
+                return true;
+            });
     }
+    for (size_t i = 0; i < literals.size(); ++i)
+        if (literals[i].size() == 1)
+            counts[i] = double(bytes[quint8(literals[i].front())]);
     const double scale = sampled > 0 ? double(text.size()) / double(sampled) : 0.0;
     for (double& count : counts)
         count *= scale;
@@ -272,10 +321,10 @@ CandidateIndex::CandidateIndex(QByteArrayView text, const std::vector<NeedleChoi
     const qsizetype budget = std::max<qsizetype>(4096, text.size() / 256);
     std::vector<QByteArray> chosen;
     {
-        const LiteralSet all(literals);
-        if (!all.usable())
+        const std::optional<std::vector<double>> estimated = estimated_counts(literals, text);
+        if (!estimated)
             return;
-        const std::vector<double> counts = estimated_counts(all, text, literals.size());
+        const std::vector<double>& counts = *estimated;
         const auto count_of = [&](const QByteArray& needle) {
             const auto at = std::find(literals.begin(), literals.end(), needle);
             return at == literals.end() ? std::numeric_limits<double>::infinity() : counts[size_t(at - literals.begin())];

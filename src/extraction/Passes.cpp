@@ -310,8 +310,9 @@ void add_extraction(ToolSequenceValues& values, int item, QByteArrayView value)
 
 void clear_tool_segment_extract_strings(ToolSequenceValues& values)
 {
+    // Emptied, not freed: the next sequence's values fill the same room.
     for (QByteArray& extract : values.extract)
-        extract.clear();
+        extract.resize(0);
     for (TakenValues& taken : values.taken)
         taken.clear();
 }

@@ -59,16 +59,18 @@ public:
                 return true;
         return false;
     }
-    void insert(QByteArrayView value)
+    // Adds the value; false when it was there already.
+    bool insert(QByteArrayView value)
     {
         if (contains(value))
-            return;
+            return false;
         few_.push_back(value.toByteArray());
         if (!many_.isEmpty())
             many_.insert(few_.back());
         else if (few_.size() > few_limit)
             for (const QByteArray& taken : few_)
                 many_.insert(taken);
+        return true;
     }
     void clear()
     {

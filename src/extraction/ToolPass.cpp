@@ -15,8 +15,6 @@
 #include <limits>
 #include <vector>
 
-#include <algorithm>
-
 namespace qurlex {
 
 namespace {
@@ -126,6 +124,11 @@ public:
 
     void run()
     {
+        // The table's fields stay where they are while the pass writes it: each item's field is
+        // looked up by name once, not once per record.
+        fields_.clear();
+        for (const search_record& r : records_)
+            fields_.push_back(r.report_field.isEmpty() ? -1 : table_.field_index(r.report_field));
         qsizetype pos = 0;
         TextLine line;
         while (find_start(pos, line)) {
@@ -251,12 +254,13 @@ private:
         if (!b.found())
             return false;
         const QByteArrayView found = line.sliced(b.pos, b.size);
+        // The key stands first at b.pos, where the address is read: the search for it starts there.
         if (s.end.empty() && found.size() == 1) {
-            value = get_address_string(found.front(), line, scratch_);
+            value = get_address_string(found.front(), line.sliced(b.pos), scratch_);
             return true;
         }
         if (s.end.empty() && nc_char_count(found, s.encoding) == 1) {
-            scratch_ = get_address_string(found, line);
+            scratch_ = get_address_string(found, line.sliced(b.pos));
             value = scratch_;
             return true;
         }
@@ -295,22 +299,19 @@ private:
     // (compared without regard to case).
     bool newly_taken(size_t k, QByteArrayView value)
     {
+        // Values are short and nearly always ASCII: folded byte by byte in one go, the rare other
+        // value through its characters.
+        fold_.resize(value.size());
+        char* out = fold_.data();
         bool ascii = true;
-        for (char c : value)
+        for (qsizetype i = 0; i < value.size(); ++i) {
+            const char c = value[i];
             ascii = ascii && quint8(c) < 0x80;
-        if (ascii) {
-            fold_.resize(value.size());
-            char* out = fold_.data();
-            for (qsizetype i = 0; i < value.size(); ++i)
-                out[i] = (value[i] >= 'A' && value[i] <= 'Z') ? char(value[i] - 'A' + 'a') : value[i];
-        } else {
-            fold_ = from_nc_bytes(value, text_.encoding()).toCaseFolded().toUtf8();
+            out[i] = (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
         }
-        TakenValues& taken = values_.taken[k];
-        if (taken.contains(fold_))
-            return false;
-        taken.insert(fold_);
-        return true;
+        if (!ascii)
+            fold_ = from_nc_bytes(value, text_.encoding()).toCaseFolded().toUtf8();
+        return values_.taken[k].insert(fold_);
     }
 
     void write_record()
@@ -321,7 +322,10 @@ private:
             if (r.report_field.isEmpty())
                 continue;
             const QString value = decode_values(values_.extract[k], text_.encoding());
-            table_.set_value(r.report_field, value);
+            if (fields_[k] >= 0)
+                table_.set_value(fields_[k], value);
+            else
+                table_.set_value(r.report_field, value);  // no such field: says so
             if (r.use_data_link)
                 copy_data_link(table_, r.report_field, r.data_link_dsn, r.data_link_sql, value.trimmed());
         }
@@ -338,6 +342,7 @@ private:
     LineFilter end_filter_;
     std::vector<search_record> records_;
     std::vector<ToolItemScan> scans_;
+    std::vector<int> fields_;  // per item, its field's place in the table
     std::array<qsizetype, kToolItemCount + 1> due_{};  // per item, then the end test
     ToolSequenceValues values_;
     QByteArray scratch_;  // values that are not a piece of their line

@@ -64,6 +64,15 @@ void ResultDataset::set_value(const QString& field, const QString& value)
     records_.last()[index] = value;
 }
 
+void ResultDataset::set_value(int index, const QString& value)
+{
+    if (!open_ || records_.isEmpty())
+        throw DataError(QStringLiteral("%1: no current record").arg(user_name_));
+    if (index < 0 || index >= fields_.size())
+        throw DataError(QStringLiteral("%1: no field %2").arg(user_name_).arg(index));
+    records_.last()[index] = value;
+}
+
 QString ResultDataset::value(const QString& field) const
 {
     return records_.isEmpty() ? QString() : value(int(records_.size()) - 1, field);

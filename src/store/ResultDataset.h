@@ -41,6 +41,9 @@ public:
     // record and throws DataError on an unknown field or a closed dataset.
     void append();
     void set_value(const QString& field, const QString& value);
+    // The same for the field at `index` (field_index), for a caller that writes many records:
+    // throws DataError on an index out of range or a closed dataset.
+    void set_value(int index, const QString& value);
     QString value(const QString& field) const;  // of the current record
     int record_count() const { return int(records_.size()); }
     QString value(int record, const QString& field) const;  // empty for an unknown field

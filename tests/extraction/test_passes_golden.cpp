@@ -306,24 +306,28 @@ private slots:
                 needles.push_back(random_text(random, 3, "TT1M6(Z.").replace('Z', '\0'));
                 rules.push_back({{needles.back()}});
             }
-            const CandidateIndex index(bytes, rules);
-            for (const QByteArray& needle : needles) {
-                const std::vector<qsizetype>* listed = index.lines_of(needle);
-                // Nothing to list; a text starting with NUL is left to its filter.
-                if (needle.isEmpty() || bytes.isEmpty() || needle.front() == '\0') {
-                    QVERIFY(!listed);
-                    continue;
+            // Listed twice: the second time with the sets compiled for the first, which must
+            // be the sets of these texts and no earlier round's.
+            for (int again = 0; again < 2; ++again) {
+                const CandidateIndex index(bytes, rules);
+                for (const QByteArray& needle : needles) {
+                    const std::vector<qsizetype>* listed = index.lines_of(needle);
+                    // Nothing to list; a text starting with NUL is left to its filter.
+                    if (needle.isEmpty() || bytes.isEmpty() || needle.front() == '\0') {
+                        QVERIFY(!listed);
+                        continue;
+                    }
+                    QVERIFY2(listed, qPrintable(QStringLiteral("round %1").arg(round)));  // few lines: all listed
+                    std::vector<qsizetype> expected;
+                    qsizetype begin = 0;
+                    for (const QByteArray& line : bytes.split('\n')) {
+                        if (line.contains(needle))
+                            expected.push_back(begin);
+                        begin += line.size() + 1;
+                    }
+                    QVERIFY2(*listed == expected, qPrintable(QStringLiteral("round %1, text '%2'")
+                                                                 .arg(round).arg(QString::fromLatin1(needle.toPercentEncoding()))));
                 }
-                QVERIFY2(listed, qPrintable(QStringLiteral("round %1").arg(round)));  // few lines: all listed
-                std::vector<qsizetype> expected;
-                qsizetype begin = 0;
-                for (const QByteArray& line : bytes.split('\n')) {
-                    if (line.contains(needle))
-                        expected.push_back(begin);
-                    begin += line.size() + 1;
-                }
-                QVERIFY2(*listed == expected, qPrintable(QStringLiteral("round %1, text '%2'")
-                                                             .arg(round).arg(QString::fromLatin1(needle.toPercentEncoding()))));
             }
         }
     }

@@ -281,6 +281,25 @@ private slots:
         QCOMPARE(d.value(0, QStringLiteral("NCPath")), QStringLiteral("/x/"));
         QCOMPARE(d.value(0, QStringLiteral("Missing")), QString());
     }
+
+    // Writing by a field's place, as a pass that writes many records does: the place found by
+    // name without regard to case, the record written, a place out of range refused.
+    void result_dataset_writes_a_field_by_its_place()
+    {
+        ResultDataset d(QStringLiteral("Tool Table"));
+        d.add_field(QStringLiteral("Tool"), ResultField::Memo);
+        d.add_field(QStringLiteral("Feeds"), ResultField::Memo);
+        const int feeds = d.field_index(QStringLiteral("FEEDS"));
+        QCOMPARE(feeds, 1);
+        d.create_dataset();
+        QVERIFY_THROWS_EXCEPTION(DataError, d.set_value(feeds, QStringLiteral("F100.")));
+        d.append();
+        d.set_value(feeds, QStringLiteral("F100."));
+        QCOMPARE(d.value(0, QStringLiteral("Feeds")), QStringLiteral("F100."));
+        QCOMPARE(d.value(0, QStringLiteral("Tool")), QString());
+        QVERIFY_THROWS_EXCEPTION(DataError, d.set_value(2, QStringLiteral("x")));
+        QVERIFY_THROWS_EXCEPTION(DataError, d.set_value(-1, QStringLiteral("x")));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestTable)
