@@ -140,7 +140,16 @@ void HighlightCodes::set_lines(int from, int to, char code)
 
 // --- HighlightLayer -------------------------------------------------------------------------
 
-HighlightLayer::HighlightLayer(NcMemo& memo) : memo_(memo)
+namespace {
+// Text versions count across layers: a new layer never repeats a version an old one gave out.
+quint64 next_text_version()
+{
+    static quint64 last = 0;
+    return ++last;
+}
+}  // namespace
+
+HighlightLayer::HighlightLayer(NcMemo& memo) : memo_(memo), text_version_(next_text_version())
 {
     // No lexer: the memo asks its container for styles, and this layer is the container.
     memo_.SendScintilla(QsciScintillaBase::SCI_SETLEXER, QsciScintillaBase::SCLEX_CONTAINER);
@@ -352,7 +361,7 @@ void HighlightLayer::text_modified(int position, int type, int length, int lines
     }
     if (!(type & (B::SC_MOD_INSERTTEXT | B::SC_MOD_DELETETEXT)))
         return;
-    ++text_version_;
+    text_version_ = next_text_version();
     // Codes belong to line numbers: when lines come or go, every line below may change colour.
     if (lines_added != 0)
         ++generation_;

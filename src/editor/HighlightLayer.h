@@ -141,6 +141,9 @@ public:
     NcMemo& memo() const { return memo_; }
     // The memo's lines now (rescanned only after the text changed).
     const MemoText& memo_text();
+    // Changes whenever the memo's text does; never the same for two texts, even of two layers,
+    // so what was worked out from one text can be kept while it stands.
+    quint64 text_version() const { return text_version_; }
 
     // Gives the lines on screen whose colours changed their styles; runs before every paint.
     void style_lines_on_screen();
@@ -167,7 +170,7 @@ private:
     NcMemo& memo_;
     HighlightCodes codes_;
     MemoText text_;
-    quint64 text_version_ = 1;     // counts the memo's text changes
+    quint64 text_version_;         // text_version()
     quint64 scanned_version_ = 0;  // text_version_ when text_ was scanned
     quint64 laid_out_version_ = 0; // text_version_ when codes_ was laid out
     // Line i's codes belong to the current colouring when coloured_[i] == colouring_; a new

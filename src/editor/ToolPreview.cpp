@@ -45,6 +45,11 @@ const MemoText& PreviewColouring::lines()
     return layer_.memo_text();
 }
 
+quint64 PreviewColouring::text_version() const
+{
+    return layer_.text_version();
+}
+
 void PreviewColouring::finish()
 {
     layer_.memo().SendScintilla(QsciScintillaBase::SCI_SETEMPTYSELECTION, 0UL);
@@ -281,35 +286,32 @@ struct Section {
     int last_line() const { return std::max(s, e); }
 };
 
-// The tool sequences of one preview, found from the top of the text as far as the lines asked
-// for need them, and their colours written for those lines in the order a pass over the whole
-// text writes them (a sequence's end line may be the next one's start line, which then takes
-// the later sequence's colours).
-class SectionColourer : public LineColourer {
+}  // namespace
+
+// The tool sequences of one text under one set of sequence rules, found from the top of the text
+// as far as the lines asked for need them. Kept by the preview while the text and those rules
+// stand, so each line's sequences are searched for once.
+class SectionSearch {
 public:
-    SectionColourer(PreviewColouring& colour, const FormatConfigControls& config, const ItemControls* item)
-        : colour_(colour), rules_(config)
+    SectionSearch(const FormatConfigControls& config, quint64 text_version)
+        : config_(config), rules_(config), text_version_(text_version)
     {
-        if (item)
-            item_ = std::make_unique<ItemRules>(*item);
     }
 
-    void colour_lines(int first, int last) override
+    bool serves_text(quint64 text_version) const { return text_version == text_version_; }
+    // Whether these are the sequences of this text under these rules.
+    bool serves(const FormatConfigControls& c, quint64 text_version) const
     {
-        find_sections_to(last);
-        // The first sequence that reaches line first; sequences are in line order and so are
-        // their last lines.
-        auto it = std::lower_bound(sections_.begin(), sections_.end(), first,
-                                   [](const Section& section, int line) { return section.last_line() < line; });
-        for (; it != sections_.end() && it->s <= last; ++it)
-            colour_section(*it, first, last);
+        return serves_text(text_version) && c.tool_start == config_.tool_start &&
+               c.start_tool_contains == config_.start_tool_contains &&
+               c.start_tool_not_contain == config_.start_tool_not_contain && c.tool_end == config_.tool_end &&
+               c.end_tool_contains == config_.end_tool_contains &&
+               c.end_tool_not_contain == config_.end_tool_not_contain && c.skip_after_m30 == config_.skip_after_m30;
     }
 
-private:
-    // Finds sequences until one starts after line last or the search ends.
-    void find_sections_to(int last)
+    // Finds sequences until one starts after line last or the search ends; the sequences found.
+    const std::vector<Section>& find_to(const MemoText& text, int last)
     {
-        const MemoText& text = colour_.lines();
         if (!starts_) {
             starts_ = std::make_unique<CandidateLines>(text, std::initializer_list<const PreviewRule*>{&rules_.start},
                                                        rules_.skip_after_m30);
@@ -323,10 +325,10 @@ private:
                 done_ = true;
                 break;
             }
-            tool_start_line = section.s;
+            last_start_ = section.s;
             section.e = find_end_line(text, rules_, *ends_, section.s);
             if (section.e >= 0)
-                tool_end_line = section.e;
+                last_end_ = section.e;
             if (section.e > section.s) {
                 shade_ = shade_ == hc::shade_second ? hc::shade_first : hc::shade_second;
                 section.shade = shade_;
@@ -335,8 +337,57 @@ private:
             done_ = section.e <= section.s || section.e >= text.count() - 1;
             from_ = section.e;  // the next start line may be this end line itself
         }
+        note_last_found();
+        return sections_;
     }
 
+    // tool_start_line and tool_end_line: the last sequence found so far.
+    void note_last_found() const
+    {
+        if (last_start_ >= 0)
+            tool_start_line = last_start_;
+        if (last_end_ >= 0)
+            tool_end_line = last_end_;
+    }
+
+private:
+    const FormatConfigControls config_;
+    const SectionRules rules_;
+    const quint64 text_version_;
+    std::unique_ptr<CandidateLines> starts_, ends_;  // lines that may start or end a sequence
+    std::vector<Section> sections_;
+    int from_ = 0;
+    bool done_ = false;
+    quint32 shade_ = hc::shade_second;
+    int last_start_ = -1, last_end_ = -1;
+};
+
+namespace {
+
+// Colours the tool sequences of one preview for the lines asked for, in the order a pass over
+// the whole text writes them (a sequence's end line may be the next one's start line, which
+// then takes the later sequence's colours).
+class SectionColourer : public LineColourer {
+public:
+    SectionColourer(PreviewColouring& colour, std::shared_ptr<SectionSearch> search, const ItemControls* item)
+        : colour_(colour), search_(std::move(search))
+    {
+        if (item)
+            item_ = std::make_unique<ItemRules>(*item);
+    }
+
+    void colour_lines(int first, int last) override
+    {
+        const std::vector<Section>& sections = search_->find_to(colour_.lines(), last);
+        // The first sequence that reaches line first; sequences are in line order and so are
+        // their last lines.
+        auto it = std::lower_bound(sections.begin(), sections.end(), first,
+                                   [](const Section& section, int line) { return section.last_line() < line; });
+        for (; it != sections.end() && it->s <= last; ++it)
+            colour_section(*it, first, last);
+    }
+
+private:
     void colour_section(const Section& section, int first, int last)
     {
         colour_.highlight_line(section.s, hc::delimiter);
@@ -351,13 +402,8 @@ private:
     }
 
     PreviewColouring& colour_;
-    const SectionRules rules_;
+    std::shared_ptr<SectionSearch> search_;
     std::unique_ptr<ItemRules> item_;  // the Tools tab's item, when it is coloured
-    std::unique_ptr<CandidateLines> starts_, ends_;  // lines that may start or end a sequence
-    std::vector<Section> sections_;
-    int from_ = 0;
-    bool done_ = false;
-    quint32 shade_ = hc::shade_second;
 };
 
 }  // namespace
@@ -377,8 +423,31 @@ void ToolPreview::highlight_editor_tools_section()
     }
     const ItemControls item = inputs_.item_controls(ItemKind::Tool);
     const bool colour_item = inputs_.current_tab() == 0 && !item.begin_text.isEmpty();
-    colour_.colour_lazily(std::make_unique<SectionColourer>(colour_, config, colour_item ? &item : nullptr));
+    colour_.colour_lazily(
+        std::make_unique<SectionColourer>(colour_, section_search(config), colour_item ? &item : nullptr));
     colour_.finish();
+}
+
+std::shared_ptr<SectionSearch> ToolPreview::section_search(const FormatConfigControls& config)
+{
+    constexpr size_t kept = 4;
+    const quint64 version = colour_.text_version();
+    auto it = std::find_if(searches_.begin(), searches_.end(),
+                           [&](const auto& search) { return search->serves(config, version); });
+    std::shared_ptr<SectionSearch> search;
+    if (it != searches_.end()) {
+        search = *it;
+        searches_.erase(it);
+        search->note_last_found();
+    } else {
+        search = std::make_shared<SectionSearch>(config, version);
+    }
+    // Searches of an older text are of no more use.
+    std::erase_if(searches_, [&](const auto& s) { return !s->serves_text(version); });
+    searches_.insert(searches_.begin(), search);
+    if (searches_.size() > kept)
+        searches_.pop_back();
+    return search;
 }
 
 // --- Tool item ------------------------------------------------------------------------------

@@ -26,6 +26,7 @@ namespace qurlex {
 class HighlightLayer;
 class LineColourer;
 class MemoText;
+class SectionSearch;
 class SinglePreview;
 
 // What the previews read of the format window, as its controls stand.
@@ -53,8 +54,9 @@ public:
     // The rest of the preview's colouring is left to colourer, which colours each line when it
     // is shown or read.
     void colour_lazily(std::unique_ptr<LineColourer> colourer);
-    // The memo's lines as they are now.
+    // The memo's lines as they are now, and the version of their text (see HighlightLayer).
     const MemoText& lines();
+    quint64 text_version() const;
     // Ends a preview: caret to the start of the text, nothing selected, the memo repainted.
     // The view does not scroll, so typing a rule leaves the text where the user looks at it.
     void finish();
@@ -117,8 +119,15 @@ public:
     void highlight_editor_tools_item();
 
 private:
+    // The sequences found for a text and the Config tab's sequence rules.
+    std::shared_ptr<SectionSearch> section_search(const FormatConfigControls& config);
+
     PreviewColouring& colour_;
     PreviewInputs& inputs_;
+    // The sequences depend only on the text and the sequence rules, not on the Tools tab's item:
+    // kept between keys, a key in an item rule needs no search from the top of the text again.
+    // The last few rule sets are kept, so a key taken back finds its sequences waiting.
+    std::vector<std::shared_ptr<SectionSearch>> searches_;  // most recent first
 };
 
 // A start text at column p (len_s long) standing before an end text at column e (len_e long) on

@@ -382,23 +382,37 @@ private slots:
         QTest::addColumn<bool>("skip_after_m30");
         QTest::addColumn<QStringList>("item");  // start, end
         QTest::addColumn<bool>("first_only");
+        QTest::addColumn<QString>("before");  // what the lazy memo went through first (see below)
         const QStringList t_m5{"T", "", "M5", ""};
         QTest::newRow("tool sequences and the tool number")
-            << 0 << t_m5 << false << QStringList{"T", ""} << true;
+            << 0 << t_m5 << false << QStringList{"T", ""} << true << QString();
+        QTest::newRow("item rule key after the sequences were found to the end")
+            << 0 << t_m5 << false << QStringList{"G1 X", " Y"} << true << QStringLiteral("item key");
+        QTest::newRow("item rule key after a sequence rule key")
+            << 0 << QStringList{"M6", "", "M5", ""} << false << QStringList{"X", "Y"} << false
+            << QStringLiteral("sequence key");
+        QTest::newRow("sequence rule key taken back")
+            << 3 << QStringList{"T", "N", "M5", "(X"} << true << QStringList{"T", ""} << false
+            << QStringLiteral("sequence key taken back");
+        QTest::newRow("tool item after the memo text was edited between keys")
+            << 0 << t_m5 << false << QStringList{"T", ""} << true << QStringLiteral("memo edit");
+        QTest::newRow("sequences after the memo text was edited between keys")
+            << 3 << QStringList{"T;M5", "", "M5", ""} << false << QStringList{} << false
+            << QStringLiteral("memo edit");
         QTest::newRow("tool item on every line of a sequence")
-            << 0 << QStringList{"M6", "", "M5", ""} << false << QStringList{"X", "Y"} << false;
+            << 0 << QStringList{"M6", "", "M5", ""} << false << QStringList{"X", "Y"} << false << QString();
         QTest::newRow("tool item first only, first line above the view")
-            << 0 << t_m5 << false << QStringList{"G1 X", " Y"} << true;
+            << 0 << t_m5 << false << QStringList{"G1 X", " Y"} << true << QString();
         QTest::newRow("sequences shaded only, M30 ends them")
-            << 3 << QStringList{"T", "N", "M5", "(X"} << true << QStringList{"T", ""} << false;
+            << 3 << QStringList{"T", "N", "M5", "(X"} << true << QStringList{"T", ""} << false << QString();
         QTest::newRow("end line that is the next start line")
-            << 3 << QStringList{"T;M5", "", "M5", ""} << false << QStringList{} << false;
+            << 3 << QStringList{"T;M5", "", "M5", ""} << false << QStringList{} << false << QString();
         QTest::newRow("address rules, M30 ends the sequences")
-            << 3 << QStringList{"^T5;^T7", "", "^M5", ""} << true << QStringList{} << false;
-        QTest::newRow("single item halfway down") << 1 << QStringList{} << false << QStringList{"O", "("} << false;
-        QTest::newRow("single address rule") << 1 << QStringList{} << false << QStringList{"^H9", ""} << false;
-        QTest::newRow("single item matching nothing") << 1 << QStringList{} << false << QStringList{"Q", ""} << false;
-        QTest::newRow("list item") << 2 << QStringList{} << false << QStringList{"(", ")"} << false;
+            << 3 << QStringList{"^T5;^T7", "", "^M5", ""} << true << QStringList{} << false << QString();
+        QTest::newRow("single item halfway down") << 1 << QStringList{} << false << QStringList{"O", "("} << false << QString();
+        QTest::newRow("single address rule") << 1 << QStringList{} << false << QStringList{"^H9", ""} << false << QString();
+        QTest::newRow("single item matching nothing") << 1 << QStringList{} << false << QStringList{"Q", ""} << false << QString();
+        QTest::newRow("list item") << 2 << QStringList{} << false << QStringList{"(", ")"} << false << QString();
     }
     void lazy_colours_match_a_full_colouring()
     {
@@ -407,22 +421,60 @@ private slots:
         QFETCH(bool, skip_after_m30);
         QFETCH(QStringList, item);
         QFETCH(bool, first_only);
+        QFETCH(QString, before);
         PreviewRig lazy, full;
         const QByteArray text = long_program();
-        for (PreviewRig* rig : {&lazy, &full}) {
-            show_memo(*rig);
-            rig->memo.load_bytes(text);
-            rig->layer.InitHighLightArray();
-            FormatConfigControls& c = rig->inputs.config;
+        const auto set_rules = [&](PreviewRig& rig) {
+            FormatConfigControls& c = rig.inputs.config;
             c.tool_start = config.value(0);
             c.start_tool_contains = config.value(1);
             c.tool_end = config.value(2);
             c.end_tool_not_contain = config.value(3);
             c.skip_after_m30 = skip_after_m30;
-            ItemControls& i = tab == 0 ? rig->inputs.tool : tab == 1 ? rig->inputs.single : rig->inputs.list;
+            ItemControls& i = tab == 0 ? rig.inputs.tool : tab == 1 ? rig.inputs.single : rig.inputs.list;
             i = rule_item(item.value(0), false, QString(), QString(), item.value(1), false);
             i.first_only = first_only;
-            rig->inputs.tab = tab;
+            rig.inputs.tab = tab;
+        };
+        // A key, then the whole text looked at from the top to the end, as scrolling does.
+        const auto key_and_scroll_down = [](PreviewRig& rig, int tab) {
+            do_editor(tab, rig.colouring, rig.tools, rig.items);
+            QCoreApplication::processEvents();
+            for (int first : {0, 1500, 3000}) {
+                rig.memo.SendScintilla(QsciScintillaBase::SCI_SETFIRSTVISIBLELINE, static_cast<unsigned long>(first));
+                paint(rig);
+            }
+        };
+        for (PreviewRig* rig : {&lazy, &full}) {
+            show_memo(*rig);
+            rig->memo.load_bytes(text);
+            rig->layer.InitHighLightArray();
+            set_rules(*rig);
+        }
+        // The lazy memo goes through other keys first: what they found must not colour the last.
+        if (before == QLatin1String("item key")) {
+            lazy.inputs.tool.begin_text = QStringLiteral("G43");
+            key_and_scroll_down(lazy, tab);
+        } else if (before == QLatin1String("sequence key")) {
+            lazy.inputs.config.tool_start = QStringLiteral("T;O1000");
+            lazy.inputs.config.tool_end = QStringLiteral("G43");
+            key_and_scroll_down(lazy, tab);
+        } else if (before == QLatin1String("sequence key taken back")) {
+            key_and_scroll_down(lazy, tab);
+            lazy.inputs.config.tool_start += QStringLiteral("1");
+            key_and_scroll_down(lazy, tab);
+            lazy.inputs.config.tool_start.chop(1);
+            key_and_scroll_down(lazy, 0);  // the Tools tab's item colours on the found sequences
+            key_and_scroll_down(lazy, tab);
+        } else if (before == QLatin1String("memo edit")) {
+            key_and_scroll_down(lazy, tab);
+            // A new sequence at the top moves every later one and swaps their shades.
+            for (PreviewRig* rig : {&lazy, &full})
+                rig->memo.SendScintilla(QsciScintillaBase::SCI_INSERTTEXT, 0UL, "T9 M6\nG1 X1\nM5\nM5\n");
+        }
+        for (PreviewRig* rig : {&lazy, &full}) {
+            set_rules(*rig);
+            rig->memo.SendScintilla(QsciScintillaBase::SCI_SETFIRSTVISIBLELINE, 0UL);
             do_editor(tab, rig->colouring, rig->tools, rig->items);
         }
         full.layer.colour_all();
