@@ -7,7 +7,7 @@
 // Every format holds 16 tool, 16 single and 16 list items. Prints the median and the slowest
 // switch with PASS or FAIL against the bar of 100 ms median; exits with 1 when it is missed.
 
-#include "editor/FormRig.h"
+#include "formatwindow/FormRig.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

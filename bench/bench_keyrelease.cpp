@@ -16,8 +16,8 @@
 // (~/.qurlex-bench-XXXXXX, removed at the end), not under $TMPDIR, which may be held in memory
 // and would hide what the disk costs.
 
-#include "editor/FormRig.h"
-#include "editor/HighlightLayer.h"
+#include "formatwindow/FormRig.h"
+#include "formatwindow/HighlightLayer.h"
 
 #include <QApplication>
 #include <QDir>

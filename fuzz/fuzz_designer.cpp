@@ -5,7 +5,7 @@
 //   fuzz_designer corpus data/folder -dict=fuzz/fr3.dict
 
 #include "FontLeaks.h"
-#include "report/DesignerPaint.h"
+#include "reportwindows/DesignerPaint.h"
 #include "report/Fr3Reader.h"
 
 #include <QGuiApplication>

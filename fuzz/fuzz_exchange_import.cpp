@@ -7,7 +7,7 @@
 //
 //   fuzz_exchange_import corpus tests/fixtures/fuzz/exchange-seeds
 
-#include "store/DataUnit.h"
+#include "store/SettingsTables.h"
 #include "store/ExportSettings.h"
 #include "store/FormatList.h"
 #include "store/FormatViews.h"

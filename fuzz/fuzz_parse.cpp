@@ -1,7 +1,7 @@
 // Fuzzes the expression evaluator: any text gives one of the four attributes, a value only with
 // attribute 1, never a value that is not finite, and the same result through both overloads.
 
-#include "extraction/MCPARSER.h"
+#include "extraction/ExpressionParser.h"
 
 #include <QString>
 

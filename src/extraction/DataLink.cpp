@@ -1,8 +1,8 @@
 #include "extraction/DataLink.h"
 
-#include "app/FilePaths.h"
+#include "files/FilePaths.h"
 #include "extraction/OdbcConnection.h"
-#include "store/FileCheck.h"
+#include "files/FileCheck.h"
 #include "store/Messenger.h"
 #include "store/QurLexTypes.h"
 

@@ -1,6 +1,6 @@
 #include "extraction/NcSource.h"
 
-#include "store/FileCheck.h"
+#include "files/FileCheck.h"
 #include "store/Messenger.h"
 #include "store/QurLexTypes.h"
 

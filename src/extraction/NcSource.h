@@ -13,7 +13,7 @@
 #include <QByteArrayView>
 #include <QString>
 
-#include "store/FileCheck.h"
+#include "files/FileCheck.h"
 
 namespace qurlex {
 

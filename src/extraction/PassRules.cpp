@@ -1,11 +1,11 @@
 #include "extraction/PassRules.h"
 
 #include "extraction/DataLink.h"
-#include "store/DataUnit.h"
+#include "store/SettingsTables.h"
 #include "store/FormatViews.h"
 #include "store/Guard.h"
 #include "store/ResultDataset.h"
-#include "store/TTable.h"
+#include "store/Table.h"
 
 #include <algorithm>
 

@@ -1,10 +1,10 @@
 #include "extraction/Passes.h"
 
-#include "app/FilePaths.h"
+#include "files/FilePaths.h"
 #include "extraction/PassRules.h"
 #include "extraction/ResultTables.h"
 #include "extraction/ScanText.h"
-#include "store/DataUnit.h"
+#include "store/SettingsTables.h"
 #include "store/FormatList.h"
 #include "store/FormatViews.h"
 #include "store/QurLexTypes.h"

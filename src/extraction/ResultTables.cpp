@@ -2,7 +2,7 @@
 
 #include "extraction/DataLink.h"
 #include "extraction/PassRules.h"
-#include "store/DataUnit.h"
+#include "store/SettingsTables.h"
 #include "store/FormatList.h"
 #include "store/FormatViews.h"
 #include "store/ItemClashes.h"

@@ -1,6 +1,6 @@
 #include "extraction/RuleText.h"
 
-#include "extraction/MCPARSER.h"
+#include "extraction/ExpressionParser.h"
 
 #include <cstring>
 #include <string>

@@ -2,7 +2,7 @@
 
 #include "extraction/Passes.h"
 #include "extraction/ScanText.h"
-#include "store/DataUnit.h"
+#include "store/SettingsTables.h"
 #include "store/FormatViews.h"
 #include "store/Guard.h"
 #include "store/Messenger.h"

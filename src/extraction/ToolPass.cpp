@@ -5,7 +5,7 @@
 
 #include "extraction/PassRules.h"
 #include "extraction/ScanText.h"
-#include "store/DataUnit.h"
+#include "store/SettingsTables.h"
 #include "store/FormatList.h"
 #include "store/FormatViews.h"
 #include "store/SettingsSchema.h"

@@ -1,6 +1,6 @@
 #include "report/Fr3Inherit.h"
 
-#include "store/FileCheck.h"
+#include "files/FileCheck.h"
 
 #include "report/Fr3Reader.h"
 

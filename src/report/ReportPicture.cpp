@@ -1,6 +1,6 @@
 #include "report/ReportPicture.h"
 
-#include "store/FileCheck.h"
+#include "files/FileCheck.h"
 
 #include <algorithm>
 #include <climits>

@@ -1,13 +1,13 @@
 #include "store/ExportSettings.h"
 
-#include "store/DataUnit.h"
+#include "store/SettingsTables.h"
 #include "store/FormatList.h"
 #include "store/Guard.h"
 #include "store/ImportCheck.h"
 #include "store/IniKeys.h"
 #include "store/Messenger.h"
 #include "store/SettingsSchema.h"
-#include "store/TTable.h"
+#include "store/Table.h"
 
 #include <algorithm>
 

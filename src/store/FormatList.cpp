@@ -1,11 +1,11 @@
 #include "store/FormatList.h"
 
-#include "store/DataUnit.h"
+#include "store/SettingsTables.h"
 #include "store/FormatViews.h"
 #include "store/Guard.h"
 #include "store/QurLexTypes.h"
 #include "store/SettingsSchema.h"
-#include "store/TTable.h"
+#include "store/Table.h"
 
 #include <QSqlError>
 #include <QSqlQuery>

@@ -1,6 +1,6 @@
 #include "store/IniFile.h"
 
-#include "store/FileCheck.h"
+#include "files/FileCheck.h"
 #include "store/Guard.h"
 
 #include <QFile>

@@ -20,7 +20,7 @@
 // full disk never leaves half a file. Output is UTF-8 without a byte order mark, with the line
 // breaks of the file that was read (LF for a new file).
 
-#include "store/FileCheck.h"
+#include "files/FileCheck.h"
 
 #include <QByteArray>
 #include <QHash>

@@ -1,6 +1,6 @@
 #include "store/ItemClashes.h"
 
-#include "store/DataUnit.h"
+#include "store/SettingsTables.h"
 #include "store/FormatList.h"
 #include "store/Guard.h"
 #include "store/Messenger.h"

@@ -4,11 +4,11 @@
 // and the template setup.fr3 that prints all of them; and the program's windows on it, with the
 // preview and the printer replaced by recorders of the prepared pages.
 
-#include "app/MainUnit.h"
-#include "app/ReportOutput.h"
-#include "editor/SettingsUnit.h"
+#include "windows/MainWindow.h"
+#include "windows/ReportOutput.h"
+#include "formatwindow/FormatWindow.h"
 #include "report/PreparedReport.h"
-#include "store/DataUnit.h"
+#include "store/SettingsTables.h"
 #include "store/QurLexTypes.h"
 #include "support/TestSupport.h"
 

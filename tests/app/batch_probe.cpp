@@ -3,9 +3,9 @@
 // answered as the Escape key answers it (OK for a refusal), and a preview writes its pages'
 // texts to stderr instead of waiting to be closed. Printing goes to the real default printer.
 
-#include "app/MainUnit.h"
-#include "app/MymessageFMX.h"
-#include "app/ReportOutput.h"
+#include "windows/MainWindow.h"
+#include "windows/MessageBox.h"
+#include "windows/ReportOutput.h"
 #include "app/StartUp.h"
 #include "report/PreparedReport.h"
 

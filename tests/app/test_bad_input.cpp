@@ -5,14 +5,14 @@
 // Each case runs the program's own windows and routines on a throw-away data folder, records
 // the messages, and compares every row of the four settings tables before and after.
 
-#include "app/MainUnit.h"
-#include "app/ReportOutput.h"
+#include "windows/MainWindow.h"
+#include "windows/ReportOutput.h"
 #include "app/RunFixture.h"
 #include "app/StartUp.h"
-#include "report/PreviewWindow.h"
+#include "reportwindows/PreviewWindow.h"
 #include "report/ReportExport.h"
-#include "editor/SettingsUnit.h"
-#include "store/DataUnit.h"
+#include "formatwindow/FormatWindow.h"
+#include "store/SettingsTables.h"
 #include "store/ExportSettings.h"
 #include "store/FormatList.h"
 #include "store/IniFile.h"

@@ -9,7 +9,7 @@
 #include "report/Fr3Reader.h"
 #include "report/ReportPicture.h"
 #include "store/ExportSettings.h"
-#include "store/FileCheck.h"
+#include "files/FileCheck.h"
 #include "store/IniFile.h"
 #include "extraction/NcSource.h"
 #include "support/TestSupport.h"

@@ -2,15 +2,15 @@
 // over a small program, the format's template prepared on the result tables, every refusal in
 // the order a run meets it, and the report component's dataset bridges.
 
-#include "app/FilePaths.h"
-#include "app/MainUnit.h"
-#include "app/ReportOutput.h"
+#include "files/FilePaths.h"
+#include "windows/MainWindow.h"
+#include "windows/ReportOutput.h"
 #include "app/RunFixture.h"
-#include "editor/SettingsUnit.h"
+#include "formatwindow/FormatWindow.h"
 #include "extraction/ResultTables.h"
 #include "report/PreparedReport.h"
-#include "report/PreviewWindow.h"
-#include "store/DataUnit.h"
+#include "reportwindows/PreviewWindow.h"
+#include "store/SettingsTables.h"
 #include "store/QurLexTypes.h"
 
 #include <QAction>

@@ -10,7 +10,7 @@
 #include "report/FakeDataSource.h"
 #include "report/Report.h"
 #include "report/ReportExport.h"
-#include "store/DataUnit.h"
+#include "store/SettingsTables.h"
 #include "store/FormatList.h"
 #include "store/FormatViews.h"
 #include "store/QurLexTypes.h"

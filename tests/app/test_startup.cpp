@@ -1,14 +1,14 @@
 // The start-up sequence in-process: the data folder under HOME, the database check, the
 // windows created in order, and the application object's last net for exceptions.
 
-#include "app/AboutUnit.h"
-#include "app/MainUnit.h"
+#include "windows/AboutBox.h"
+#include "windows/MainWindow.h"
 #include "app/StartUp.h"
-#include "editor/SettingsUnit.h"
-#include "store/DataUnit.h"
-#include "store/ExportSettingsUnit.h"
+#include "formatwindow/FormatWindow.h"
+#include "store/SettingsTables.h"
+#include "windows/ExchangeDialog.h"
 #include "store/Guard.h"
-#include "store/NewFormatUnit.h"
+#include "windows/NewFormatDialog.h"
 #include "store/QurLexTypes.h"
 #include "support/StartupSupport.h"
 #include "support/TestSupport.h"

@@ -5,10 +5,10 @@
 // message recorder, and a small SQLite database reached through the SQLite ODBC driver for the
 // data links.
 
-#include "app/FilePaths.h"
+#include "files/FilePaths.h"
 #include "extraction/ResultTables.h"
 #include "extraction/RunJob.h"
-#include "store/DataUnit.h"
+#include "store/SettingsTables.h"
 #include "store/FormatList.h"
 #include "store/FormatViews.h"
 #include "store/QurLexTypes.h"

@@ -3,7 +3,7 @@
 // a StringDropdown, and a fake format window that counts its loads. Shared by the format list
 // and new-format tests.
 
-#include "store/DataUnit.h"
+#include "store/SettingsTables.h"
 #include "store/FormatViews.h"
 #include "store/QurLexTypes.h"
 #include "support/TestSupport.h"

@@ -1,7 +1,7 @@
 // Saving the format window's controls: the main row, the file names and one item slot at a
 // time, the data-link holder, reading rows back, and the duplicate-name check.
 
-#include "store/DataUnit.h"
+#include "store/SettingsTables.h"
 #include "store/FormatList.h"
 #include "store/FormatViews.h"
 #include "store/Guard.h"

@@ -1,6 +1,6 @@
 // The table layer and the data module over a real SQLite settings file.
 
-#include "store/DataUnit.h"
+#include "store/SettingsTables.h"
 #include "store/Guard.h"
 #include "store/QurLexTypes.h"
 #include "store/SettingsSchema.h"

@@ -1,1 +1,0 @@
-// Keeps a library target buildable while its folder holds no sources yet.

@@ -1,1 +1,0 @@
-qurlex_add_test(app_programsettings qurlex_core ${CMAKE_CURRENT_LIST_DIR}/test_programsettings.cpp)

@@ -1,1 +1,0 @@
-qurlex_add_test(extraction_previewmatching qurlex_core ${CMAKE_CURRENT_LIST_DIR}/test_previewmatching.cpp)
