@@ -80,7 +80,7 @@ int main(int argc, char** argv)
 
     test::FormRig rig(QByteArray("O1000\r\nT1 M6\r\nG0 X0\r\n(NOTE)\r\nM30\r\n"));
     add_formats(rig, formats);
-    TSettingsForm& form = rig.open();
+    FormatWindow& form = rig.open();
     std::vector<double> times;
     for (int k = 0; k < switches; ++k) {
         const int index = (k * 379) % formats;  // spread over the list, never the same twice in a row

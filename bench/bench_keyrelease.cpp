@@ -92,13 +92,13 @@ QByteArray make_program(int lines)
 struct Edit {
     const char* name;
     int tab;
-    QLineEdit* TSettingsForm::*edit;
+    QLineEdit* FormatWindow::*edit;
     const char* keys;  // typed in turn, one per measured key release
     bool at_end = false;  // the memo shows the end of the text, so every line above is looked at
 };
 
 // Lines holding at least one coloured character: shows that the keys really recoloured.
-int coloured_lines(TSettingsForm& form)
+int coloured_lines(FormatWindow& form)
 {
     auto* layer = dynamic_cast<HighlightLayer*>(form.MyEditor->highlight_layer());
     if (!layer)
@@ -118,7 +118,7 @@ double median(std::vector<double> v)
 
 // One key: press and release (the release saves, shows again and recolours), then the memo's
 // repaint, which gives the lines on screen their new styles.
-double time_key(TSettingsForm& form, QLineEdit* edit, char key)
+double time_key(FormatWindow& form, QLineEdit* edit, char key)
 {
     QElapsedTimer timer;
     timer.start();
@@ -138,15 +138,15 @@ bool run(int lines, int keys)
     // and the comments as items.
     rig.exec(QStringLiteral("UPDATE FormatSettings SET StartofTool = 'M6', EndofTool = 'M5'"));
     rig.exec(QStringLiteral("UPDATE ToolSettings SET BeginText = 'T', Contains = 'M6'"));
-    TSettingsForm& form = rig.open();
+    FormatWindow& form = rig.open();
     const Edit edits[] = {
-        {"Tools: ToolFieldStart", 0, &TSettingsForm::ToolFieldStart, "1\b"},
-        {"Items: StartText", 1, &TSettingsForm::StartText, "1\b"},
-        {"Lists: ListStartText", 2, &TSettingsForm::ListStartText, "P\b"},
-        {"Config: ToolStart", 3, &TSettingsForm::ToolStart, " \b"},
-        {"Tools, view at end", 0, &TSettingsForm::ToolFieldStart, "1\b", true},
-        {"Items, view at end", 1, &TSettingsForm::StartText, "Q\b", true},  // "OQ" is nowhere
-        {"Config, view at end", 3, &TSettingsForm::ToolStart, " \b", true},
+        {"Tools: ToolFieldStart", 0, &FormatWindow::ToolFieldStart, "1\b"},
+        {"Items: StartText", 1, &FormatWindow::StartText, "1\b"},
+        {"Lists: ListStartText", 2, &FormatWindow::ListStartText, "P\b"},
+        {"Config: ToolStart", 3, &FormatWindow::ToolStart, " \b"},
+        {"Tools, view at end", 0, &FormatWindow::ToolFieldStart, "1\b", true},
+        {"Items, view at end", 1, &FormatWindow::StartText, "Q\b", true},  // "OQ" is nowhere
+        {"Config, view at end", 3, &FormatWindow::ToolStart, " \b", true},
     };
     std::printf("%d lines (%lld bytes), bar %.0f ms median\n", form.MyEditor->line_count(),
                 static_cast<long long>(program.size()), kBarMs);

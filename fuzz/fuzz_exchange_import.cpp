@@ -42,7 +42,7 @@ public:
 struct World {
     QCoreApplication* app;
     test::TempDataFolder data;
-    TDataModule1* module = nullptr;
+    SettingsTables* module = nullptr;
     test::FakeMainView main;
     Silent silent;
 
@@ -58,9 +58,9 @@ struct World {
             "VALUES ('Lathe', 'Note', 'Note', 2);\n"));
         data.exec(QStringLiteral("INSERT INTO FormatSettings (FormatName) VALUES ('%1');\n")
                       .arg(QString(kCurrent).replace(QLatin1String("'"), QLatin1String("''"))));
-        module = new TDataModule1(nullptr, data.path());
+        module = new SettingsTables(nullptr, data.path());
         QSqlQuery(module->SettingsConnection()).exec(QStringLiteral("PRAGMA synchronous=OFF"));
-        DataModule1 = module;
+        settings_tables = module;
         module->open_settings_tables();
         main.combo.add_item(kOther);
         main.combo.add_item(kCurrent);
@@ -91,7 +91,7 @@ QStringList dump(const char* table, const QString& format)
     return rows;
 }
 
-int expected_rows(const TIniFile& doc, QLatin1StringView count_section)
+int expected_rows(const IniFile& doc, QLatin1StringView count_section)
 {
     return std::clamp(doc.ReadInteger(count_section, ini::kCount, 0), 0, 16);
 }
@@ -111,7 +111,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         for (const char* table : kTables)
             other_before << dump(table, kOther);
 
-    TIniFile doc(QString{});
+    IniFile doc(QString{});
     doc.load_bytes(QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)));
     QStringList current_before;
     for (const char* table : kTables)

@@ -15,7 +15,7 @@
 
 namespace {
 
-using qurlex::TIniFile;
+using qurlex::IniFile;
 
 struct Entry {
     QString section, key, value;
@@ -24,7 +24,7 @@ struct Entry {
 };
 
 // Every value the document gives by its section and key names, as a reader would look them up.
-QList<Entry> entries(const TIniFile& doc)
+QList<Entry> entries(const IniFile& doc)
 {
     QList<Entry> all;
     for (const QString& section : doc.ReadSections())
@@ -36,7 +36,7 @@ QList<Entry> entries(const TIniFile& doc)
 
 QByteArray rewritten(const QByteArray& bytes)
 {
-    TIniFile doc(QString{});
+    IniFile doc(QString{});
     doc.load_bytes(bytes);
     return doc.to_bytes();
 }
@@ -66,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QByteArray twice = rewritten(once);
     if (rewritten(twice) != twice)
         std::abort();
-    TIniFile first(QString{}), second(QString{});
+    IniFile first(QString{}), second(QString{});
     first.load_bytes(once);
     second.load_bytes(twice);
     if (entries(first) != entries(second))
@@ -74,13 +74,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     // A value written into the document reads back as itself, on one line and trimmed.
     const QString value = QString::fromUtf8(bytes.left(200));
-    TIniFile doc(QString{});
+    IniFile doc(QString{});
     doc.load_bytes(bytes);
     doc.WriteString(QStringLiteral("Fuzz"), upper_key ? QStringLiteral("KEY") : QStringLiteral("key"), value);
     const QString expected = trimmed_one_line(value);
     if (doc.ReadString(QStringLiteral("fuzz"), QStringLiteral("Key"), QString()) != expected)
         std::abort();
-    TIniFile reread(QString{});
+    IniFile reread(QString{});
     reread.load_bytes(doc.to_bytes());
     if (reread.ReadString(QStringLiteral("FUZZ"), QStringLiteral("kEy"), QString()) != expected)
         std::abort();

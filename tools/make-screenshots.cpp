@@ -161,7 +161,7 @@ class MessageWatch {
 public:
     MessageWatch()
     {
-        TMy::shown_hook = [this](TMy& box) {
+        MessageBox::shown_hook = [this](MessageBox& box) {
             if (expected_.isEmpty())
                 fail(QStringLiteral("message shown: %1 %2").arg(box.TitleLabel->text(), box.BodyLabel->text()));
             else if (grabber_)
@@ -170,7 +170,7 @@ public:
             box.reject();
         };
     }
-    ~MessageWatch() { TMy::shown_hook = nullptr; }
+    ~MessageWatch() { MessageBox::shown_hook = nullptr; }
     void expect(const QString& picture, Grabber* grabber)
     {
         expected_ = picture;
@@ -261,7 +261,7 @@ private:
     // and windows the format window opens.
     void format_window(QWidget& window)
     {
-        auto* form = qobject_cast<TSettingsForm*>(&window);
+        auto* form = qobject_cast<FormatWindow*>(&window);
         if (!form) {
             fail(QStringLiteral("the format window is not the modal window"));
             window.close();
@@ -333,7 +333,7 @@ private:
     ProgramWindows& windows_;
     Grabber& grabber_;
     bool review_;
-    TMainForm* main_ = nullptr;
+    MainWindow* main_ = nullptr;
     MessageWatch messages_;
 };
 

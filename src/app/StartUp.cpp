@@ -160,9 +160,9 @@ void show_message_box(const QString& text)
 
 // The command-line job, run by the format window at the end of its creation: it drives the
 // main window's file name and its Preview and Print actions, then asks the program to end.
-void run_job_on_main_window(TSettingsForm&)
+void run_job_on_main_window(FormatWindow&)
 {
-    TMainForm* main = MainForm;
+    MainWindow* main = the_main_window;
     if (!main)
         return;
     BatchJob job;
@@ -281,33 +281,33 @@ bool create_program(ProgramWindows& windows, const QStringList& parameters)
     // The windows, each once, in this order: the main window opens the tables of the data
     // module; the format window reads the main window's format list and style book.
     const bool created =
-        create_step([&] {  // 1. DataModule1
-            windows.data_module = std::make_unique<TDataModule1>(nullptr, user_data_path);
-            DataModule1 = windows.data_module.get();
+        create_step([&] {  // 1. settings_tables
+            windows.data_module = std::make_unique<SettingsTables>(nullptr, user_data_path);
+            settings_tables = windows.data_module.get();
         })
-        && create_step([&] {  // 2. MainForm: the first window, so the application's main window
-            windows.main_form = std::make_unique<TMainForm>(parameters);
+        && create_step([&] {  // 2. the_main_window: the first window, so the application's main window
+            windows.main_form = std::make_unique<MainWindow>(parameters);
             install_gui_messenger(windows.main_form.get());
             bind_job_messenger();
         })
-        && create_step([&] {  // 3. DataLinkForm: a child of MainForm, dies with it
-            DataLinkForm = new TDataLinkForm(windows.main_form.get());
+        && create_step([&] {  // 3. the_data_link_dialog: a child of the_main_window, dies with it
+            the_data_link_dialog = new DataLinkDialog(windows.main_form.get());
         })
-        && create_step([&] {  // 4. SettingsForm: loads the current format, then runs a command-line job
-            TSettingsForm::command_line_job = run_job_on_main_window;
-            windows.settings_form = new TSettingsForm(windows.main_form.get());
+        && create_step([&] {  // 4. the_format_window: loads the current format, then runs a command-line job
+            FormatWindow::command_line_job = run_job_on_main_window;
+            windows.settings_form = new FormatWindow(windows.main_form.get());
             install_rule_preview(*windows.settings_form);
         })
-        && create_step([&] {  // 5. NewFormat
-            windows.new_format = new TNewFormat(windows.main_form.get());
-            NewFormat = windows.new_format;
+        && create_step([&] {  // 5. the_new_format_dialog
+            windows.new_format = new NewFormatDialog(windows.main_form.get());
+            the_new_format_dialog = windows.new_format;
         })
-        && create_step([&] {  // 6. AboutBox
-            windows.about_box = std::make_unique<TAboutBox>();
-            windows.main_form->AboutBox = windows.about_box.get();
+        && create_step([&] {  // 6. about_box
+            windows.about_box = std::make_unique<AboutBox>();
+            windows.main_form->about_box = windows.about_box.get();
         })
-        && create_step([&] {  // 7. ImportExportForm
-            windows.import_export = new TImportExportForm(windows.main_form.get());
+        && create_step([&] {  // 7. the_exchange_dialog
+            windows.import_export = new ExchangeDialog(windows.main_form.get());
         });
     return created;
 }

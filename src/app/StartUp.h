@@ -10,12 +10,12 @@
 
 namespace qurlex {
 
-class TAboutBox;
-class TDataModule1;
-class TImportExportForm;
-class TMainForm;
-class TNewFormat;
-class TSettingsForm;
+class AboutBox;
+class SettingsTables;
+class ExchangeDialog;
+class MainWindow;
+class NewFormatDialog;
+class FormatWindow;
 
 // The application object. notify() is the last net: an exception that escaped an event handler
 // (every handler runs guarded, so this means a fault) is shown as a message and the event is
@@ -52,12 +52,12 @@ void show_plain_message(const QString& text);
 // Every window of the program, created once by create_program and destroyed in reverse order
 // (the windows before the data module). Windows parented to the main window die with it.
 struct ProgramWindows {
-    std::unique_ptr<TDataModule1> data_module;  // DataModule1
-    std::unique_ptr<TMainForm> main_form;       // MainForm
-    QPointer<TSettingsForm> settings_form;      // SettingsForm, a child of MainForm
-    QPointer<TNewFormat> new_format;            // NewFormat, a child of MainForm
-    std::unique_ptr<TAboutBox> about_box;       // AboutBox: no parent, it keeps its own look
-    QPointer<TImportExportForm> import_export;  // ImportExportForm, a child of MainForm
+    std::unique_ptr<SettingsTables> data_module;  // settings_tables
+    std::unique_ptr<MainWindow> main_form;       // the_main_window
+    QPointer<FormatWindow> settings_form;      // the_format_window, a child of the_main_window
+    QPointer<NewFormatDialog> new_format;            // the_new_format_dialog, a child of the_main_window
+    std::unique_ptr<AboutBox> about_box;       // about_box: no parent, it keeps its own look
+    QPointer<ExchangeDialog> import_export;  // the_exchange_dialog, a child of the_main_window
     ProgramWindows();
     ~ProgramWindows();
     ProgramWindows(const ProgramWindows&) = delete;

@@ -11,11 +11,11 @@
 
 namespace qurlex {
 
-TDataModule1& run_data_module()
+SettingsTables& run_data_module()
 {
-    if (!DataModule1)
+    if (!settings_tables)
         throw DataError(QStringLiteral("The settings database is not connected"));
-    return *DataModule1;
+    return *settings_tables;
 }
 
 FormatWindowView& run_format_window()
@@ -142,17 +142,17 @@ void copy_data_link(ResultDataset& table, const QString& item, const QString& ds
         table.set_value(result.column_names.at(i), result.first_row.value(i));
 }
 
-QString column_text(const TTable& table, QLatin1StringView column)
+QString column_text(const Table& table, QLatin1StringView column)
 {
     return table.as_string(QString(column));
 }
 
-bool column_flag(const TTable& table, QLatin1StringView column)
+bool column_flag(const Table& table, QLatin1StringView column)
 {
     return table.as_bool(QString(column));
 }
 
-search_string_type column_rule(const TTable& table, QLatin1StringView column, NcEncoding encoding)
+search_string_type column_rule(const Table& table, QLatin1StringView column, NcEncoding encoding)
 {
     search_string_type rule;
     make_string_array(QStringView(column_text(table, column)), rule, encoding);

@@ -24,11 +24,11 @@ namespace qurlex {
 
 class FormatWindowView;
 class ResultDataset;
-class TDataModule1;
-class TTable;
+class SettingsTables;
+class Table;
 
 // The data module and the format window the run reads; DataError when they do not exist yet.
-TDataModule1& run_data_module();
+SettingsTables& run_data_module();
 FormatWindowView& run_format_window();
 
 // The three tests of a line: rejected when find of the not-contain set gives more than 0, or find
@@ -110,9 +110,9 @@ void copy_data_link(ResultDataset& table, const QString& item, const QString& ds
 void set_tool_items_data(const RunText& text);
 
 // Text, Boolean of the settings table's current row by column name.
-QString column_text(const TTable& table, QLatin1StringView column);
-bool column_flag(const TTable& table, QLatin1StringView column);
+QString column_text(const Table& table, QLatin1StringView column);
+bool column_flag(const Table& table, QLatin1StringView column);
 // A rule column split into alternatives, as bytes of the run's NC text encoding.
-search_string_type column_rule(const TTable& table, QLatin1StringView column, NcEncoding encoding);
+search_string_type column_rule(const Table& table, QLatin1StringView column, NcEncoding encoding);
 
 }  // namespace qurlex

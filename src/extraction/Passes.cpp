@@ -19,7 +19,7 @@ namespace qurlex {
 
 namespace {
 
-TDataModule1& data_module()
+SettingsTables& data_module()
 {
     return run_data_module();
 }
@@ -37,7 +37,7 @@ struct LineItem {
     QString dsn;
     QString sql;
 
-    LineItem(const TTable& row, const ByteFrequency& freq, bool links, NcEncoding encoding)
+    LineItem(const Table& row, const ByteFrequency& freq, bool links, NcEncoding encoding)
     {
         namespace sc = schema;
         test.main = column_rule(row, sc::kBeginText, encoding);
@@ -80,7 +80,7 @@ void scan_values(const RunText& text, LineItem& item, Take&& take)
 }
 
 // Filters the settings table to the format's item of `field`; false when there is none.
-bool locate_item(TTable& settings, const QString& format, const QString& field)
+bool locate_item(Table& settings, const QString& format, const QString& field)
 {
     settings.filter_format_field(format, field);
     return settings.record_count() > 0;
@@ -90,7 +90,7 @@ bool locate_item(TTable& settings, const QString& format, const QString& field)
 void single_item(const RunText& text, const ByteFrequency& freq, const QString& format,
                  const QString& field, const QString& picture_folder)
 {
-    TDataModule1& module = data_module();
+    SettingsTables& module = data_module();
     if (!locate_item(module.SingleSettingsTable, format, field))
         return;
     LineItem item(module.SingleSettingsTable, freq, true, text.encoding());
@@ -129,7 +129,7 @@ void nc_file_fields(ResultDataset& table)
 
 void list_item(const RunText& text, const ByteFrequency& freq, const QString& format, const QString& field)
 {
-    TDataModule1& module = data_module();
+    SettingsTables& module = data_module();
     if (!locate_item(module.ListSettingsTable, format, field))
         return;
     LineItem item(module.ListSettingsTable, freq, false, text.encoding());
@@ -148,7 +148,7 @@ void list_item(const RunText& text, const ByteFrequency& freq, const QString& fo
 // The frame of the single and list passes: one record appended to an open table, then
 // item(freq, format, field) for each of its fields in field order. Nothing when the table is closed.
 template <class Item>
-void fill_one_record(ResultDataset& table, TTable& settings, const RunText& text, Item&& item)
+void fill_one_record(ResultDataset& table, Table& settings, const RunText& text, Item&& item)
 {
     if (!table.is_open())
         return;
@@ -162,7 +162,7 @@ void fill_one_record(ResultDataset& table, TTable& settings, const RunText& text
 
 void set_single_items_data(const RunText& text)
 {
-    TDataModule1& module = data_module();
+    SettingsTables& module = data_module();
     ResultDataset& table = module.SingleItemsTable;
     if (!table.is_open())
         return;
@@ -176,7 +176,7 @@ void set_single_items_data(const RunText& text)
 
 void set_list_items_data(const RunText& text)
 {
-    TDataModule1& module = data_module();
+    SettingsTables& module = data_module();
     fill_one_record(module.ListTable, module.ListSettingsTable, text,
                     [&](const ByteFrequency& freq, const QString& format, const QString& field) {
                         list_item(text, freq, format, field);
@@ -252,7 +252,7 @@ std::vector<NeedleChoice> run_rules(NcEncoding encoding)
 {
     namespace sc = schema;
     std::vector<NeedleChoice> rules;
-    TDataModule1& module = data_module();
+    SettingsTables& module = data_module();
     const QString format = get_current_format_name();
     for (QLatin1StringView table : {sc::kSingleSettings, sc::kToolSettings, sc::kListSettings}) {
         QSqlQuery query(module.SettingsConnection());
@@ -267,7 +267,7 @@ std::vector<NeedleChoice> run_rules(NcEncoding encoding)
             rules.push_back(choice(query.value(0).toString(), query.value(1).toString(),
                                    query.value(2).toString(), encoding));
     }
-    const TTable& row = module.FormatSettingsTable;
+    const Table& row = module.FormatSettingsTable;
     if (row.active() && !row.eof())
         for (const auto& [main, contains] : {std::pair{sc::kStartofTool, sc::kStartContains},
                                              std::pair{sc::kEndofTool, sc::kEndContains}}) {

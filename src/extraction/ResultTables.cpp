@@ -12,7 +12,7 @@ namespace qurlex {
 
 namespace {
 
-TDataModule1& data_module()
+SettingsTables& data_module()
 {
     return run_data_module();
 }
@@ -24,7 +24,7 @@ Dropdown& item_list(ItemKind kind)
 
 // Defines the columns of the data link of the item stored under `field` (if it has one), each a
 // memo, in result order. The link's query runs once with the value "1"; a failed run adds none.
-void add_link_columns(ResultDataset& table, TTable& settings, const QString& field)
+void add_link_columns(ResultDataset& table, Table& settings, const QString& field)
 {
     if (!settings.locate(QString(schema::kReportField), field))
         return;
@@ -44,7 +44,7 @@ struct TableLayout {
     ItemKind kind;
     ResultField::Kind item_field;
     int item_size;
-    TTable* links;     // the settings table holding the items' data links; nullptr: no links
+    Table* links;     // the settings table holding the items' data links; nullptr: no links
     bool always_open;  // open also without items
 };
 
@@ -89,20 +89,20 @@ void reset_all_tables()
 
 void change_single_items_fieldnames()
 {
-    TDataModule1& module = data_module();
+    SettingsTables& module = data_module();
     rebuild(module.SingleItemsTable,
             {ItemKind::Single, ResultField::Text, kSingleFieldSize, &module.SingleSettingsTable, true});
 }
 
 void change_tool_table_fieldnames()
 {
-    TDataModule1& module = data_module();
+    SettingsTables& module = data_module();
     rebuild(module.ToolTable, {ItemKind::Tool, ResultField::Memo, 0, &module.ToolSettingsTable, false});
 }
 
 void change_list_items_fieldnames()
 {
-    TDataModule1& module = data_module();
+    SettingsTables& module = data_module();
     rebuild(module.ListTable, {ItemKind::List, ResultField::Memo, 0, nullptr, false});
 }
 

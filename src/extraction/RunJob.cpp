@@ -29,10 +29,10 @@ bool refuse(const QString& text, const QString& detail = QString())
 
 void empty_result_tables()
 {
-    if (!DataModule1)
+    if (!settings_tables)
         throw DataError(QStringLiteral("The settings database is not connected"));
-    DataModule1->SingleItemsTable.empty_dataset();
-    for (ResultDataset* table : {&DataModule1->ToolTable, &DataModule1->ListTable})
+    settings_tables->SingleItemsTable.empty_dataset();
+    for (ResultDataset* table : {&settings_tables->ToolTable, &settings_tables->ListTable})
         if (table->is_open())
             table->empty_dataset();
 }

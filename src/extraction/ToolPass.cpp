@@ -60,7 +60,7 @@ struct ToolItemScan {
     }
 };
 
-search_record read_search_record(const TTable& row, NcEncoding encoding)
+search_record read_search_record(const Table& row, NcEncoding encoding)
 {
     search_record r;
     r.report_field = column_text(row, sc::kReportField);
@@ -85,7 +85,7 @@ public:
     {
     }
 
-    void read_sequence_rules(const TTable& format_row)
+    void read_sequence_rules(const Table& format_row)
     {
         const NcEncoding e = text_.encoding();
         start_ = {column_rule(format_row, sc::kStartofTool, e), column_rule(format_row, sc::kStartContains, e),
@@ -97,7 +97,7 @@ public:
     }
 
     // The format's first 16 tool rows in the table's (slot) order; further rows take no part.
-    void read_items(TTable& settings, const QString& format)
+    void read_items(Table& settings, const QString& format)
     {
         settings.filter_format(format);
         settings.first();
@@ -353,7 +353,7 @@ private:
 
 void set_tool_items_data(const RunText& text)
 {
-    TDataModule1& module = run_data_module();
+    SettingsTables& module = run_data_module();
     if (!module.ToolTable.is_open())
         return;
     const QString format = get_current_format_name();

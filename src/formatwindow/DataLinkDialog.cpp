@@ -16,7 +16,7 @@
 
 namespace qurlex {
 
-TDataLinkForm* DataLinkForm = nullptr;
+DataLinkDialog* the_data_link_dialog = nullptr;
 
 namespace {
 
@@ -69,18 +69,18 @@ TagEdit* make_edit(QWidget* parent, const char* name, QRect geometry)
 // The DataLink button of the format window that keeps the holder of the item kind of tag.
 TagButton* holder_button(int tag)
 {
-    if (!SettingsForm)
+    if (!the_format_window)
         return nullptr;
     if (tag == kToolTag)
-        return SettingsForm->DataLinkToolButton;
+        return the_format_window->DataLinkToolButton;
     if (tag == kSingleTag)
-        return SettingsForm->DataLinkSingleButton;
+        return the_format_window->DataLinkSingleButton;
     return nullptr;
 }
 
 }  // namespace
 
-TDataLinkForm::TDataLinkForm(QWidget* parent)
+DataLinkDialog::DataLinkDialog(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
 {
     setObjectName(QStringLiteral("DataLinkForm"));
@@ -88,17 +88,17 @@ TDataLinkForm::TDataLinkForm(QWidget* parent)
     setModal(true);
     create_controls();
     setFixedSize(425, 243);
-    DataLinkForm = this;
+    the_data_link_dialog = this;
     FormCreate();
 }
 
-TDataLinkForm::~TDataLinkForm()
+DataLinkDialog::~DataLinkDialog()
 {
-    if (DataLinkForm == this)
-        DataLinkForm = nullptr;
+    if (the_data_link_dialog == this)
+        the_data_link_dialog = nullptr;
 }
 
-void TDataLinkForm::create_controls()
+void DataLinkDialog::create_controls()
 {
     FieldCaptionLabel = make_label(this, "FieldCaptionLabel", QStringLiteral("Get Data From Fieldname:"),
                                    QRect(12, 20, 233, 20));
@@ -114,11 +114,11 @@ void TDataLinkForm::create_controls()
     SQLTextbox = make_edit(this, "SQLTextbox", QRect(16, 160, 385, 22));
     SaveButton = make_button(this, "SaveButton", QStringLiteral("Save and Close"), QRect(268, 200, 113, 27));
 
-    connect(BrowseButton, &QPushButton::clicked, this, &TDataLinkForm::BrowseButtonClick);
-    connect(SaveButton, &QPushButton::clicked, this, &TDataLinkForm::SaveButtonClick);
+    connect(BrowseButton, &QPushButton::clicked, this, &DataLinkDialog::BrowseButtonClick);
+    connect(SaveButton, &QPushButton::clicked, this, &DataLinkDialog::SaveButtonClick);
 }
 
-void TDataLinkForm::FormCreate()
+void DataLinkDialog::FormCreate()
 {
     apply_style_book(*this);
     // The style book pads buttons for wider captions; these two keep their fixed sizes.
@@ -126,7 +126,7 @@ void TDataLinkForm::FormCreate()
         button->setStyleSheet(QStringLiteral("QPushButton { padding: 0px 4px; min-height: 0px; }"));
 }
 
-void TDataLinkForm::BrowseButtonClick()
+void DataLinkDialog::BrowseButtonClick()
 {
     guarded([this] {
         const QString name = OpenFileDialog(QStringLiteral("dsn"), QStringLiteral("dsn"), last_dsn_folder);
@@ -137,7 +137,7 @@ void TDataLinkForm::BrowseButtonClick()
     });
 }
 
-void TDataLinkForm::SaveButtonClick()
+void DataLinkDialog::SaveButtonClick()
 {
     guarded([this] {
         if (TagButton* button = holder_button(Tag)) {
@@ -150,7 +150,7 @@ void TDataLinkForm::SaveButtonClick()
 
 // The format window saves a flagged item kind at its next change check (a key release, a
 // slot or tab change, closing), so a link set here is stored with the item it was made for.
-void TDataLinkForm::mark_item_changed() const
+void DataLinkDialog::mark_item_changed() const
 {
     if (Tag == kToolTag)
         tool_items_changed = true;
@@ -158,7 +158,7 @@ void TDataLinkForm::mark_item_changed() const
         single_items_changed = true;
 }
 
-void TDataLinkForm::set_item(int tag, const QString& item_name, const QString& holder)
+void DataLinkDialog::set_item(int tag, const QString& item_name, const QString& holder)
 {
     FieldNameLabel->setText(make_field(item_name));
     fit_large_font(FieldNameLabel);
@@ -169,7 +169,7 @@ void TDataLinkForm::set_item(int tag, const QString& item_name, const QString& h
     SQLTextbox->Tag = tag;
 }
 
-void TDataLinkForm::clear_boxes()
+void DataLinkDialog::clear_boxes()
 {
     DSNTextbox->clear();
     SQLTextbox->clear();
@@ -180,21 +180,21 @@ QString data_link_holder(const QString& dsn, const QString& sql)
     return dsn + QLatin1Char('&') + sql;
 }
 
-void open_data_link_dialog(int tag, const QString& item_name, const QString& holder, TDataLinkForm* dialog)
+void open_data_link_dialog(int tag, const QString& item_name, const QString& holder, DataLinkDialog* dialog)
 {
     if (!dialog)
         return;
-    if (SettingsForm)
-        attach_data_link_dialog(*SettingsForm);
+    if (the_format_window)
+        attach_data_link_dialog(*the_format_window);
     dialog->set_item(tag, item_name, holder);
     dialog->exec();
 }
 
-void attach_data_link_dialog(TSettingsForm& window)
+void attach_data_link_dialog(FormatWindow& window)
 {
     window.clear_data_link_boxes = [] {
-        if (DataLinkForm)
-            DataLinkForm->clear_boxes();
+        if (the_data_link_dialog)
+            the_data_link_dialog->clear_boxes();
     };
 }
 

@@ -18,7 +18,7 @@ class QPushButton;
 
 namespace qurlex {
 
-class TSettingsForm;
+class FormatWindow;
 
 // An edit that carries the item kind of the dialog, as the opener sets it.
 class TagEdit : public QLineEdit {
@@ -29,13 +29,13 @@ public:
     int Tag = 0;
 };
 
-class TDataLinkForm : public QDialog {
+class DataLinkDialog : public QDialog {
     Q_OBJECT
     Q_PROPERTY(int Tag MEMBER Tag)
 public:
-    // Builds the controls and runs FormCreate. The last one created becomes DataLinkForm.
-    explicit TDataLinkForm(QWidget* parent = nullptr);
-    ~TDataLinkForm() override;
+    // Builds the controls and runs FormCreate. The last one created becomes the_data_link_dialog.
+    explicit DataLinkDialog(QWidget* parent = nullptr);
+    ~DataLinkDialog() override;
 
     // Takes the style book.
     void FormCreate();
@@ -71,20 +71,20 @@ private:
 };
 
 // The one data-link dialog of the program (nullptr before start-up creates it).
-extern TDataLinkForm* DataLinkForm;
+extern DataLinkDialog* the_data_link_dialog;
 
 // The holder of a dialog's boxes: DSN, "&", SQL (always holds "&", also when both are empty).
 QString data_link_holder(const QString& dsn, const QString& sql);
 
 // The opener's part, for the format window's DataLink buttons: fills the dialog for the item
 // (set_item), hooks the dialog's boxes to the format window's empty-slot display
-// (attach_data_link_dialog on SettingsForm) and shows the dialog modally. Nothing follows when
+// (attach_data_link_dialog on the_format_window) and shows the dialog modally. Nothing follows when
 // it closes. Does nothing without a dialog.
 void open_data_link_dialog(int tag, const QString& item_name, const QString& holder,
-                           TDataLinkForm* dialog = DataLinkForm);
+                           DataLinkDialog* dialog = the_data_link_dialog);
 
-// Lets the window's empty-slot display empty the boxes of DataLinkForm (whichever dialog is the
+// Lets the window's empty-slot display empty the boxes of the_data_link_dialog (whichever dialog is the
 // program's one when it runs).
-void attach_data_link_dialog(TSettingsForm& window);
+void attach_data_link_dialog(FormatWindow& window);
 
 }  // namespace qurlex

@@ -25,8 +25,8 @@
 
 namespace qurlex {
 
-TSettingsForm* SettingsForm = nullptr;
-std::function<void(TSettingsForm&)> TSettingsForm::command_line_job;
+FormatWindow* the_format_window = nullptr;
+std::function<void(FormatWindow&)> FormatWindow::command_line_job;
 
 namespace {
 
@@ -50,7 +50,7 @@ QLabel* make_label(const QString& text, QWidget* parent, const QRect& geometry)
 
 }  // namespace
 
-TSettingsForm::TSettingsForm(QWidget* parent) : QDialog(parent)
+FormatWindow::FormatWindow(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("SettingsForm"));
     setWindowTitle(QStringLiteral("Format"));
@@ -63,29 +63,29 @@ TSettingsForm::TSettingsForm(QWidget* parent) : QDialog(parent)
     FixDrawTimer = new QTimer(this);
     FixDrawTimer->setObjectName(QStringLiteral("FixDrawTimer"));
     FixDrawTimer->setInterval(10);
-    SettingsForm = this;
+    the_format_window = this;
     format_view = this;
     set_memo_lines(MyEditor);
     connect_handlers();
     guarded([this] { FormCreate(); });
 }
 
-TSettingsForm::~TSettingsForm()
+FormatWindow::~FormatWindow()
 {
-    // Children are deleted after this object has stopped being a TSettingsForm, and some of
+    // Children are deleted after this object has stopped being a FormatWindow, and some of
     // them (the tab control) signal while they go: no handler may run then.
     for (QObject* child : findChildren<QObject*>())
         QObject::disconnect(child, nullptr, this, nullptr);
     if (format_view == this)
         format_view = nullptr;
-    if (SettingsForm == this)
-        SettingsForm = nullptr;
+    if (the_format_window == this)
+        the_format_window = nullptr;
     MemoLines* installed = set_memo_lines(nullptr);
     if (installed != MyEditor)
         set_memo_lines(installed);
 }
 
-void TSettingsForm::build_tabs()
+void FormatWindow::build_tabs()
 {
     SettingsTabControl = new QTabWidget(this);
     SettingsTabControl->setObjectName(QStringLiteral("SettingsTabControl"));
@@ -108,7 +108,7 @@ void TSettingsForm::build_tabs()
     config_ = std::make_unique<ConfigTab>(TabItem4);
 }
 
-void TSettingsForm::build_file_controls()
+void FormatWindow::build_file_controls()
 {
     const int x = 276;
     make_label(QStringLiteral("Report File:"), this, QRect(x, 10, 110, 18));
@@ -135,7 +135,7 @@ void TSettingsForm::build_file_controls()
     MyEditor->setGeometry(x, 124, 285, 413);
 }
 
-void TSettingsForm::build_bottom_bar()
+void FormatWindow::build_bottom_bar()
 {
     ButtonBar = new QFrame(this);
     ButtonBar->setObjectName(QStringLiteral("ButtonBar"));
@@ -159,7 +159,7 @@ void TSettingsForm::build_bottom_bar()
 
 // The window's named controls are the tabs' controls; the names make them reachable the way
 // the rest of the program knows them.
-void TSettingsForm::take_control_names()
+void FormatWindow::take_control_names()
 {
     ItemTab& t = *tools_;
     ToolsFieldDropdown = t.dropdown;
@@ -210,12 +210,12 @@ void TSettingsForm::take_control_names()
 
 // Connects a signal to a handler whose body runs inside guarded(...).
 template <typename Sender, typename Signal>
-static void bind_guarded(TSettingsForm* form, Sender* sender, Signal signal, void (TSettingsForm::*handler)())
+static void bind_guarded(FormatWindow* form, Sender* sender, Signal signal, void (FormatWindow::*handler)())
 {
     QObject::connect(sender, signal, form, [form, handler] { guarded([&] { (form->*handler)(); }); });
 }
 
-void TSettingsForm::connect_key_up(QLineEdit* edit, bool capitals, void (TSettingsForm::*handler)())
+void FormatWindow::connect_key_up(QLineEdit* edit, bool capitals, void (FormatWindow::*handler)())
 {
     std::function<void()> key_up;
     if (handler)
@@ -227,8 +227,8 @@ void TSettingsForm::connect_key_up(QLineEdit* edit, bool capitals, void (TSettin
     new EditKeyFilter(edit, capitals, std::move(key_up));
 }
 
-void TSettingsForm::connect_item_tab(ItemTab& tab, void (TSettingsForm::*key_up)(),
-                                     void (TSettingsForm::*box_change)(), void (TSettingsForm::*name_change)())
+void FormatWindow::connect_item_tab(ItemTab& tab, void (FormatWindow::*key_up)(),
+                                     void (FormatWindow::*box_change)(), void (FormatWindow::*name_change)())
 {
     for (QLineEdit* edit : tab.rule_edits())
         connect_key_up(edit, true, key_up);
@@ -243,14 +243,14 @@ void TSettingsForm::connect_item_tab(ItemTab& tab, void (TSettingsForm::*key_up)
     }
 }
 
-void TSettingsForm::connect_handlers()
+void FormatWindow::connect_handlers()
 {
-    connect_item_tab(*tools_, &TSettingsForm::ToolFieldStartKeyUp, &TSettingsForm::ToolIncludeStartChange,
-                     &TSettingsForm::ToolDescriptionChangeTracking);
-    connect_item_tab(*items_, &TSettingsForm::StartTextKeyUp, &TSettingsForm::StartTextCheckboxChange,
-                     &TSettingsForm::SingleDescriptionChangeTracking);
-    connect_item_tab(*lists_, &TSettingsForm::ListStartTextKeyUp, &TSettingsForm::ListStartCheckboxChange,
-                     &TSettingsForm::ListDescriptionChangeTracking);
+    connect_item_tab(*tools_, &FormatWindow::ToolFieldStartKeyUp, &FormatWindow::ToolIncludeStartChange,
+                     &FormatWindow::ToolDescriptionChangeTracking);
+    connect_item_tab(*items_, &FormatWindow::StartTextKeyUp, &FormatWindow::StartTextCheckboxChange,
+                     &FormatWindow::SingleDescriptionChangeTracking);
+    connect_item_tab(*lists_, &FormatWindow::ListStartTextKeyUp, &FormatWindow::ListStartCheckboxChange,
+                     &FormatWindow::ListDescriptionChangeTracking);
     connect(ToolsFieldDropdown, &QComboBox::currentIndexChanged, this,
             [this] { guarded([&] { ToolsFieldDropdownChange(ToolsFieldDropdown); }); });
     connect(SingleFieldDropdown, &QComboBox::currentIndexChanged, this,
@@ -260,31 +260,31 @@ void TSettingsForm::connect_handlers()
     SingleFieldDropdown->before_popup = [this] { guarded([&] { SingleFieldDropdownClick(); }); };
 
     for (QLineEdit* edit : config_->rule_edits())
-        connect_key_up(edit, true, &TSettingsForm::ToolStartKeyUp);
-    bind_guarded(this, SkipAfterM30, &QCheckBox::toggled, &TSettingsForm::SkipAfterM30Change);
-    bind_guarded(this, DefaultPicturePath, &QLineEdit::textChanged, &TSettingsForm::DefaultPicturePathChange);
-    bind_guarded(this, ReportFile, &QLineEdit::textChanged, &TSettingsForm::TestFileChange);
-    bind_guarded(this, TestFile, &QLineEdit::textChanged, &TSettingsForm::TestFileChange);
-    bind_guarded(this, SettingsTabControl, &QTabWidget::currentChanged, &TSettingsForm::SettingsTabControlChange);
+        connect_key_up(edit, true, &FormatWindow::ToolStartKeyUp);
+    bind_guarded(this, SkipAfterM30, &QCheckBox::toggled, &FormatWindow::SkipAfterM30Change);
+    bind_guarded(this, DefaultPicturePath, &QLineEdit::textChanged, &FormatWindow::DefaultPicturePathChange);
+    bind_guarded(this, ReportFile, &QLineEdit::textChanged, &FormatWindow::TestFileChange);
+    bind_guarded(this, TestFile, &QLineEdit::textChanged, &FormatWindow::TestFileChange);
+    bind_guarded(this, SettingsTabControl, &QTabWidget::currentChanged, &FormatWindow::SettingsTabControlChange);
 
-    bind_guarded(this, MyEditor->UpdateHighlight, &QAction::triggered, &TSettingsForm::UpdateHighlightClick);
-    bind_guarded(this, MyEditor->SaveTestFile, &QAction::triggered, &TSettingsForm::SaveTestFileClick);
+    bind_guarded(this, MyEditor->UpdateHighlight, &QAction::triggered, &FormatWindow::UpdateHighlightClick);
+    bind_guarded(this, MyEditor->SaveTestFile, &QAction::triggered, &FormatWindow::SaveTestFileClick);
     addAction(MyEditor->UpdateHighlight);  // F9 anywhere in the window
-    bind_guarded(this, FixDrawTimer, &QTimer::timeout, &TSettingsForm::FixDrawTimerTimer);
+    bind_guarded(this, FixDrawTimer, &QTimer::timeout, &FormatWindow::FixDrawTimerTimer);
 
-    bind_guarded(this, EditReportButton, &QPushButton::clicked, &TSettingsForm::EditReportButtonClick);
-    bind_guarded(this, PreviewReportButton, &QPushButton::clicked, &TSettingsForm::PreviewReportButtonClick);
-    bind_guarded(this, CloseButton, &QPushButton::clicked, &TSettingsForm::CloseButtonClick);
-    bind_guarded(this, ExportButton, &QPushButton::clicked, &TSettingsForm::ExportButtonClick);
-    bind_guarded(this, ReportFilesButton, &QToolButton::clicked, &TSettingsForm::ReportFilesButtonClick);
-    bind_guarded(this, LoadTestNCButton, &QToolButton::clicked, &TSettingsForm::LoadTestNCButtonClick);
-    bind_guarded(this, PicturePathButton, &QToolButton::clicked, &TSettingsForm::PicturePathButtonClick);
-    bind_guarded(this, HelpButton, &QToolButton::clicked, &TSettingsForm::HelpButtonClick);
+    bind_guarded(this, EditReportButton, &QPushButton::clicked, &FormatWindow::EditReportButtonClick);
+    bind_guarded(this, PreviewReportButton, &QPushButton::clicked, &FormatWindow::PreviewReportButtonClick);
+    bind_guarded(this, CloseButton, &QPushButton::clicked, &FormatWindow::CloseButtonClick);
+    bind_guarded(this, ExportButton, &QPushButton::clicked, &FormatWindow::ExportButtonClick);
+    bind_guarded(this, ReportFilesButton, &QToolButton::clicked, &FormatWindow::ReportFilesButtonClick);
+    bind_guarded(this, LoadTestNCButton, &QToolButton::clicked, &FormatWindow::LoadTestNCButtonClick);
+    bind_guarded(this, PicturePathButton, &QToolButton::clicked, &FormatWindow::PicturePathButtonClick);
+    bind_guarded(this, HelpButton, &QToolButton::clicked, &FormatWindow::HelpButtonClick);
 }
 
 // --- FormatWindowView -----------------------------------------------------------------------
 
-ItemTab& TSettingsForm::tab_of(ItemKind kind)
+ItemTab& FormatWindow::tab_of(ItemKind kind)
 {
     switch (kind) {
     case ItemKind::Tool: return *tools_;
@@ -294,39 +294,39 @@ ItemTab& TSettingsForm::tab_of(ItemKind kind)
     return *lists_;
 }
 
-Dropdown& TSettingsForm::item_dropdown(ItemKind kind)
+Dropdown& FormatWindow::item_dropdown(ItemKind kind)
 {
     return tab_of(kind).slot_list();
 }
 
-ItemControls TSettingsForm::item_controls(ItemKind kind) const
+ItemControls FormatWindow::item_controls(ItemKind kind) const
 {
-    return const_cast<TSettingsForm*>(this)->tab_of(kind).controls();
+    return const_cast<FormatWindow*>(this)->tab_of(kind).controls();
 }
 
-FormatConfigControls TSettingsForm::config_controls() const
+FormatConfigControls FormatWindow::config_controls() const
 {
     return config_->controls();
 }
 
-QString TSettingsForm::test_file() const
+QString FormatWindow::test_file() const
 {
     return TestFile->text();
 }
 
-QString TSettingsForm::report_file() const
+QString FormatWindow::report_file() const
 {
     return ReportFile->text();
 }
 
-void TSettingsForm::show_window()
+void FormatWindow::show_window()
 {
     exec();
 }
 
 // --- Change tracking ------------------------------------------------------------------------
 
-void TSettingsForm::check_for_change()
+void FormatWindow::check_for_change()
 {
     if (single_items_changed)
         SingleFieldDropdownChange(this);
@@ -345,22 +345,22 @@ void TSettingsForm::check_for_change()
     format_config_changed = file_settings_changed = false;
 }
 
-void TSettingsForm::ToolsFieldDropdownChange(QObject* Sender)
+void FormatWindow::ToolsFieldDropdownChange(QObject* Sender)
 {
     item_dropdown_change(ItemKind::Tool, Sender == ToolsFieldDropdown);
 }
 
-void TSettingsForm::SingleFieldDropdownChange(QObject* Sender)
+void FormatWindow::SingleFieldDropdownChange(QObject* Sender)
 {
     item_dropdown_change(ItemKind::Single, Sender == SingleFieldDropdown);
 }
 
-void TSettingsForm::ListDropdownChange(QObject* Sender)
+void FormatWindow::ListDropdownChange(QObject* Sender)
 {
     item_dropdown_change(ItemKind::List, Sender == ListDropdown);
 }
 
-void TSettingsForm::item_dropdown_change(ItemKind kind, bool picked)
+void FormatWindow::item_dropdown_change(ItemKind kind, bool picked)
 {
     if (!settings_form_ready)
         return;
@@ -373,7 +373,7 @@ void TSettingsForm::item_dropdown_change(ItemKind kind, bool picked)
         tab.name->setFocus();
 }
 
-bool TSettingsForm::name_clashes(ItemKind kind, int slot)
+bool FormatWindow::name_clashes(ItemKind kind, int slot)
 {
     const QString field = make_field(tab_of(kind).name->text());
     const Dropdown& list = tab_of(kind).slot_list();
@@ -392,7 +392,7 @@ bool TSettingsForm::name_clashes(ItemKind kind, int slot)
 // While the name clashes with another slot's (it is red), nothing of the slot is saved: the
 // stored row stays, and the tab keeps what the user typed until the name is mended, whose own
 // save then takes the whole tab.
-bool TSettingsForm::save_pending_item(ItemKind kind)
+bool FormatWindow::save_pending_item(ItemKind kind)
 {
     bool& changed = item_changed_flag(kind);
     const Dropdown& list = tab_of(kind).slot_list();
@@ -421,7 +421,7 @@ bool TSettingsForm::save_pending_item(ItemKind kind)
     return true;
 }
 
-void TSettingsForm::colour_item_preview(ItemKind kind)
+void FormatWindow::colour_item_preview(ItemKind kind)
 {
     switch (kind) {
     case ItemKind::Tool: highlight_editor_tools_section(); break;
@@ -430,7 +430,7 @@ void TSettingsForm::colour_item_preview(ItemKind kind)
     }
 }
 
-void TSettingsForm::SingleFieldDropdownClick()
+void FormatWindow::SingleFieldDropdownClick()
 {
     const int slot = get_field_number(items_->slot_list());
     if (slot > 0 && !SingleDescription->text().isEmpty() && !name_clashes(ItemKind::Single, slot))
@@ -445,13 +445,13 @@ void TSettingsForm::SingleFieldDropdownClick()
     SingleFieldDropdown->update();
 }
 
-void TSettingsForm::ToolStartKeyUp()
+void FormatWindow::ToolStartKeyUp()
 {
     format_config_changed = true;
     check_for_change();
 }
 
-void TSettingsForm::SkipAfterM30Change()
+void FormatWindow::SkipAfterM30Change()
 {
     if (displaying)
         return;
@@ -459,19 +459,19 @@ void TSettingsForm::SkipAfterM30Change()
     check_for_change();
 }
 
-void TSettingsForm::DefaultPicturePathChange()
+void FormatWindow::DefaultPicturePathChange()
 {
     // Not gated: a folder the program puts in is written back by the next change check.
     format_config_changed = true;
 }
 
-void TSettingsForm::ToolFieldStartKeyUp()
+void FormatWindow::ToolFieldStartKeyUp()
 {
     tool_items_changed = true;
     check_for_change();
 }
 
-void TSettingsForm::ToolIncludeStartChange()
+void FormatWindow::ToolIncludeStartChange()
 {
     if (displaying)
         return;
@@ -479,13 +479,13 @@ void TSettingsForm::ToolIncludeStartChange()
     check_for_change();
 }
 
-void TSettingsForm::StartTextKeyUp()
+void FormatWindow::StartTextKeyUp()
 {
     single_items_changed = true;
     check_for_change();
 }
 
-void TSettingsForm::StartTextCheckboxChange()
+void FormatWindow::StartTextCheckboxChange()
 {
     if (displaying)
         return;
@@ -493,13 +493,13 @@ void TSettingsForm::StartTextCheckboxChange()
     check_for_change();
 }
 
-void TSettingsForm::ListStartTextKeyUp()
+void FormatWindow::ListStartTextKeyUp()
 {
     list_items_changed = true;
     check_for_change();
 }
 
-void TSettingsForm::ListStartCheckboxChange()
+void FormatWindow::ListStartCheckboxChange()
 {
     if (displaying)
         return;
@@ -507,29 +507,29 @@ void TSettingsForm::ListStartCheckboxChange()
     check_for_change();
 }
 
-void TSettingsForm::TestFileChange()
+void FormatWindow::TestFileChange()
 {
     if (displaying)
         return;
     file_settings_changed = true;
 }
 
-void TSettingsForm::ToolDescriptionChangeTracking()
+void FormatWindow::ToolDescriptionChangeTracking()
 {
     do_description_change_tracking(ToolDescription, ToolsFieldDropdown);
 }
 
-void TSettingsForm::SingleDescriptionChangeTracking()
+void FormatWindow::SingleDescriptionChangeTracking()
 {
     do_description_change_tracking(SingleDescription, SingleFieldDropdown);
 }
 
-void TSettingsForm::ListDescriptionChangeTracking()
+void FormatWindow::ListDescriptionChangeTracking()
 {
     do_description_change_tracking(ListDescription, ListDropdown);
 }
 
-void TSettingsForm::SettingsTabControlChange()
+void FormatWindow::SettingsTabControlChange()
 {
     if (file_settings_changed)
         save_test_file_settings();
@@ -538,14 +538,14 @@ void TSettingsForm::SettingsTabControlChange()
     do_editor(tab);
 }
 
-void TSettingsForm::UpdateHighlightClick()
+void FormatWindow::UpdateHighlightClick()
 {
     do_editor(SettingsTabControl->currentIndex());
 }
 
 // --- Life of the window ---------------------------------------------------------------------
 
-void TSettingsForm::FormCreate()
+void FormatWindow::FormCreate()
 {
     apply_style_book(*this);
     editor_inactive = true;
@@ -566,24 +566,24 @@ void TSettingsForm::FormCreate()
         set_font_colour(name, Qt::black);
 }
 
-void TSettingsForm::FormShow()
+void FormatWindow::FormShow()
 {
     FixDrawTimer->start();
 }
 
-void TSettingsForm::FixDrawTimerTimer()
+void FormatWindow::FixDrawTimerTimer()
 {
     FixDrawTimer->stop();
     MyEditor->UpdateMemo();
 }
 
-void TSettingsForm::FormActivate()
+void FormatWindow::FormActivate()
 {
     setWindowTitle(QStringLiteral("Format: ") + get_current_format_name());
     editor_inactive = false;
 }
 
-void TSettingsForm::CloseButtonClick()
+void FormatWindow::CloseButtonClick()
 {
     save_test_file_settings();
     const int answer = saved_editor_ok();
@@ -591,7 +591,7 @@ void TSettingsForm::CloseButtonClick()
         close();
 }
 
-int TSettingsForm::saved_editor_ok()
+int FormatWindow::saved_editor_ok()
 {
     if (!MyEditor->Modified())
         return mrNo;
@@ -609,33 +609,33 @@ int TSettingsForm::saved_editor_ok()
     }
 }
 
-void TSettingsForm::FormClose()
+void FormatWindow::FormClose()
 {
     editor_inactive = true;
     check_for_change();
 }
 
-void TSettingsForm::done(int result)
+void FormatWindow::done(int result)
 {
     // Every way of closing passes here: the Close button, the close icon, reject().
     guarded([this] { FormClose(); });
     QDialog::done(result);
 }
 
-void TSettingsForm::showEvent(QShowEvent* event)
+void FormatWindow::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
     guarded([this] { FormShow(); });
 }
 
-void TSettingsForm::changeEvent(QEvent* event)
+void FormatWindow::changeEvent(QEvent* event)
 {
     QDialog::changeEvent(event);
     if (event->type() == QEvent::ActivationChange && isActiveWindow())
         guarded([this] { FormActivate(); });
 }
 
-void TSettingsForm::keyPressEvent(QKeyEvent* event)
+void FormatWindow::keyPressEvent(QKeyEvent* event)
 {
     // Escape in an edit must not close the editor; it closes by "Close" or its close icon.
     if (event->key() == Qt::Key_Escape) {
@@ -647,30 +647,30 @@ void TSettingsForm::keyPressEvent(QKeyEvent* event)
 
 // --- Previews -------------------------------------------------------------------------------
 
-void TSettingsForm::install_preview(std::unique_ptr<EditorPreview> preview)
+void FormatWindow::install_preview(std::unique_ptr<EditorPreview> preview)
 {
     preview_ = std::move(preview);
 }
 
-void TSettingsForm::do_editor(int tab)
+void FormatWindow::do_editor(int tab)
 {
     if (preview_)
         preview_->do_editor(tab);
 }
 
-void TSettingsForm::highlight_editor_tools_section()
+void FormatWindow::highlight_editor_tools_section()
 {
     if (preview_)
         preview_->highlight_editor_tools_section();
 }
 
-void TSettingsForm::highlight_editor_single()
+void FormatWindow::highlight_editor_single()
 {
     if (preview_)
         preview_->highlight_editor_single();
 }
 
-void TSettingsForm::highlight_editor_list()
+void FormatWindow::highlight_editor_list()
 {
     if (preview_)
         preview_->highlight_editor_list();

@@ -36,13 +36,13 @@ class QToolButton;
 
 namespace qurlex {
 
-class TSettingsForm : public QDialog, public FormatWindowView {
+class FormatWindow : public QDialog, public FormatWindowView {
     Q_OBJECT
 public:
-    // Builds the controls and runs FormCreate, which loads the current format (DataModule1 and
+    // Builds the controls and runs FormCreate, which loads the current format (settings_tables and
     // main_view must exist).
-    explicit TSettingsForm(QWidget* parent = nullptr);
-    ~TSettingsForm() override;
+    explicit FormatWindow(QWidget* parent = nullptr);
+    ~FormatWindow() override;
 
     // FormatWindowView.
     Dropdown& item_dropdown(ItemKind kind) override;
@@ -141,7 +141,7 @@ public:
     // Empties the data-link dialog's DSN and SQL boxes; set by the dialog when it exists.
     std::function<void()> clear_data_link_boxes;
     // The command-line job, run at the end of FormCreate when batch_mode is set.
-    static std::function<void(TSettingsForm&)> command_line_job;
+    static std::function<void(FormatWindow&)> command_line_job;
 
     // Controls, named as the window's design names them.
     QTabWidget* SettingsTabControl = nullptr;
@@ -222,9 +222,9 @@ private:
     void build_bottom_bar();
     void take_control_names();
     void connect_handlers();
-    void connect_item_tab(ItemTab& tab, void (TSettingsForm::*key_up)(),
-                          void (TSettingsForm::*box_change)(), void (TSettingsForm::*name_change)());
-    void connect_key_up(QLineEdit* edit, bool capitals, void (TSettingsForm::*handler)());
+    void connect_item_tab(ItemTab& tab, void (FormatWindow::*key_up)(),
+                          void (FormatWindow::*box_change)(), void (FormatWindow::*name_change)());
+    void connect_key_up(QLineEdit* edit, bool capitals, void (FormatWindow::*handler)());
 
     // The change handlers' shared course for one item kind; `picked` when the user chose the
     // slot in the list (only then does an empty slot take the focus to its name edit).
@@ -258,6 +258,6 @@ private:
 };
 
 // The one format window (nullptr before start-up creates it).
-extern TSettingsForm* SettingsForm;
+extern FormatWindow* the_format_window;
 
 }  // namespace qurlex

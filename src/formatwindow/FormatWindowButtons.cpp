@@ -34,11 +34,11 @@ public:
     TestTextSource& operator=(const TestTextSource&) = delete;
 };
 
-TMainForm& main_form()
+MainWindow& main_form()
 {
-    if (!MainForm)
+    if (!the_main_window)
         throw DataError(QStringLiteral("The main window does not exist"));
-    return *MainForm;
+    return *the_main_window;
 }
 
 // The template named by the report file edit, resolved against the data folder; the empty text
@@ -61,7 +61,7 @@ QString report_template(const QString& shown, bool with_hint)
 
 }  // namespace
 
-void TSettingsForm::EditReportButtonClick()
+void FormatWindow::EditReportButtonClick()
 {
     TestTextSource source;
     check_for_change();
@@ -71,25 +71,25 @@ void TSettingsForm::EditReportButtonClick()
     const QString path = report_template(ReportFile->text(), false);
     if (path.isEmpty())
         return;
-    TReportComponent& component = report_component();
+    ReportComponent& component = report_component();
     component.document_name = QFileInfo(path).completeBaseName();
     component.LoadFromFile(path);
     show_report_designer(component, path, this);
 }
 
-void TSettingsForm::PreviewReportButtonClick()
+void FormatWindow::PreviewReportButtonClick()
 {
     TestTextSource source;
     check_for_change();
     if (report_template(ReportFile->text(), true).isEmpty())
         return;
-    TMainForm& main = main_form();
+    MainWindow& main = main_form();
     main.FilenameEdit->setText(fix_path(TestFile->text(), user_data_path));
     main.FileNameRadio->setChecked(true);
     main.PreviewButtonClick();
 }
 
-void TSettingsForm::ReportFilesButtonClick()
+void FormatWindow::ReportFilesButtonClick()
 {
     const QString chosen = OpenFileDialog(QStringLiteral("fr3"), QStringLiteral("fr3"), last_report_folder);
     if (chosen.isEmpty())
@@ -101,7 +101,7 @@ void TSettingsForm::ReportFilesButtonClick()
 // The file is read before anything changes, so a file that cannot be read leaves the memo and
 // the format's test file as they were. Unsaved changes in the memo are replaced without a
 // question.
-void TSettingsForm::LoadTestNCButtonClick()
+void FormatWindow::LoadTestNCButtonClick()
 {
     const QString chosen = OpenFileDialog(QString(), QString(), last_test_folder);
     if (chosen.isEmpty())
@@ -114,7 +114,7 @@ void TSettingsForm::LoadTestNCButtonClick()
 }
 
 // The saved copy does not become the format's test file.
-void TSettingsForm::SaveTestFileClick()
+void FormatWindow::SaveTestFileClick()
 {
     const QString chosen = SaveFileDialog(QStringLiteral("*"), QStringLiteral("nc"), TestFile->text());
     if (chosen.isEmpty())
@@ -124,7 +124,7 @@ void TSettingsForm::SaveTestFileClick()
     save_editor(chosen);
 }
 
-void TSettingsForm::PicturePathButtonClick()
+void FormatWindow::PicturePathButtonClick()
 {
     const QString folder = get_folder();
     if (folder.isEmpty())
@@ -134,23 +134,23 @@ void TSettingsForm::PicturePathButtonClick()
     check_for_change();
 }
 
-void TSettingsForm::HelpButtonClick()
+void FormatWindow::HelpButtonClick()
 {
     show_help_file();
 }
 
 // After an import the dialog reloads this window itself.
-void TSettingsForm::ExportButtonClick()
+void FormatWindow::ExportButtonClick()
 {
-    if (ImportExportForm)
-        ImportExportForm->exec();
+    if (the_exchange_dialog)
+        the_exchange_dialog->exec();
 }
 
 // Both DataLink buttons: Tag 1 the shown tool item, Tag 2 the shown single item; any other Tag
 // opens the dialog empty. When the dialog closes, a named item is saved at once, so its button
 // shows the stored data link rather than what was stored before; a slot without a name keeps
 // the holder for the item that is named there next.
-void TSettingsForm::DataLinkToolButtonClick(QObject* Sender)
+void FormatWindow::DataLinkToolButtonClick(QObject* Sender)
 {
     const auto* button = qobject_cast<const TagButton*>(Sender);
     const int tag = button ? button->Tag : 0;

@@ -35,7 +35,7 @@ bool holder_is_linked(const QString& holder)
 
 }  // namespace
 
-void TSettingsForm::fill_everything()
+void FormatWindow::fill_everything()
 {
     // Unsaved item edits belong to what was shown before this reload (another format, or rows
     // an import has just replaced); they must not be written into slot 1 of what comes now.
@@ -49,7 +49,7 @@ void TSettingsForm::fill_everything()
     do_editor(SettingsTabControl->currentIndex());
 }
 
-void TSettingsForm::display_all_items()
+void FormatWindow::display_all_items()
 {
     display_tool_items();
     display_single_items();
@@ -57,7 +57,7 @@ void TSettingsForm::display_all_items()
     display_format_items();
 }
 
-void TSettingsForm::display_items(int tab)
+void FormatWindow::display_items(int tab)
 {
     switch (tab) {
     case 0: display_tool_items(); break;
@@ -68,7 +68,7 @@ void TSettingsForm::display_items(int tab)
     }
 }
 
-void TSettingsForm::display_format_items()
+void FormatWindow::display_format_items()
 {
     FlagGuard lock(displaying);
     const std::optional<FormatRow> row = read_format_row(get_current_format_name());
@@ -107,7 +107,7 @@ void TSettingsForm::display_format_items()
     remember_shown_format();
 }
 
-void TSettingsForm::display_item_tab(ItemKind kind)
+void FormatWindow::display_item_tab(ItemKind kind)
 {
     FlagGuard lock(displaying);
     ItemTab& tab = tab_of(kind);
@@ -131,36 +131,36 @@ void TSettingsForm::display_item_tab(ItemKind kind)
     shown_[int(kind) - 1] = {tab.slot_list().item_index() + 1, format};
 }
 
-void TSettingsForm::display_tool_items()
+void FormatWindow::display_tool_items()
 {
     display_item_tab(ItemKind::Tool);
 }
 
-void TSettingsForm::display_single_items()
+void FormatWindow::display_single_items()
 {
     display_item_tab(ItemKind::Single);
 }
 
-void TSettingsForm::display_list_items()
+void FormatWindow::display_list_items()
 {
     display_item_tab(ItemKind::List);
 }
 
-void TSettingsForm::blank_tool_items()
+void FormatWindow::blank_tool_items()
 {
     tools_->blank(typing_in_);
     if (clear_data_link_boxes)
         clear_data_link_boxes();
 }
 
-void TSettingsForm::blank_single_items()
+void FormatWindow::blank_single_items()
 {
     items_->blank(typing_in_);
     if (clear_data_link_boxes)
         clear_data_link_boxes();
 }
 
-void TSettingsForm::reload_test_text()
+void FormatWindow::reload_test_text()
 {
     const QString path = fix_path(TestFile->text(), user_data_path);
     if (!QFileInfo::exists(path) || !load_editor(path)) {
@@ -169,7 +169,7 @@ void TSettingsForm::reload_test_text()
     }
 }
 
-bool TSettingsForm::load_editor(const QString& name)
+bool FormatWindow::load_editor(const QString& name)
 {
     const QString path = fix_path(name, QString());
     QByteArray bytes;
@@ -185,7 +185,7 @@ bool TSettingsForm::load_editor(const QString& name)
     return true;
 }
 
-void TSettingsForm::save_editor(const QString& name)
+void FormatWindow::save_editor(const QString& name)
 {
     const QString path = fix_path(name, QString());
     QSaveFile file(path);
@@ -196,7 +196,7 @@ void TSettingsForm::save_editor(const QString& name)
     last_test_folder = split_path(name).folder;
 }
 
-void TSettingsForm::sql_wait(bool wait)
+void FormatWindow::sql_wait(bool wait)
 {
     if (wait == waiting_)
         return;
@@ -207,7 +207,7 @@ void TSettingsForm::sql_wait(bool wait)
         QApplication::restoreOverrideCursor();
 }
 
-QString TSettingsForm::get_folder()
+QString FormatWindow::get_folder()
 {
     return SelectFolder(user_data_path);
 }

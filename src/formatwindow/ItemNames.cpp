@@ -26,7 +26,7 @@ int tab_index_of(ItemKind kind)
 
 }  // namespace
 
-void TSettingsForm::do_description_change_tracking(QLineEdit* name_edit, SlotComboBox* dropdown)
+void FormatWindow::do_description_change_tracking(QLineEdit* name_edit, SlotComboBox* dropdown)
 {
     if (displaying)
         return;
@@ -47,14 +47,14 @@ void TSettingsForm::do_description_change_tracking(QLineEdit* name_edit, SlotCom
     dropdown->update();
 }
 
-bool TSettingsForm::check_duplicate_fieldname(QLineEdit* name_edit, SlotComboBox* dropdown)
+bool FormatWindow::check_duplicate_fieldname(QLineEdit* name_edit, SlotComboBox* dropdown)
 {
     const bool clash = field_name_clashes(tab_of(ItemKind(dropdown->Tag)).slot_list(), name_edit->text());
     set_font_colour(name_edit, clash ? QColor(0xFF, 0x00, 0x00) : QColor(0x00, 0x00, 0x00));
     return !clash;
 }
 
-void TSettingsForm::clear_tab_edits(int tab)
+void FormatWindow::clear_tab_edits(int tab)
 {
     switch (tab) {
     case 0: tools_->clear_edits(); break;

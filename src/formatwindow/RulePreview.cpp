@@ -27,7 +27,7 @@ void FormPreviewInputs::sql_wait(bool wait)
     form_.sql_wait(wait);
 }
 
-RulePreview::RulePreview(TSettingsForm& form, HighlightLayer& layer)
+RulePreview::RulePreview(FormatWindow& form, HighlightLayer& layer)
     : inputs_(form), colouring_(layer), tools_(colouring_, inputs_), items_(colouring_, inputs_)
 {
 }
@@ -52,7 +52,7 @@ void RulePreview::highlight_editor_list()
     items_.highlight_editor_list();
 }
 
-void install_rule_preview(TSettingsForm& form)
+void install_rule_preview(FormatWindow& form)
 {
     HighlightLayer& layer = install_highlight_layer(*form.MyEditor);
     form.install_preview(std::make_unique<RulePreview>(form, layer));

@@ -9,25 +9,25 @@
 namespace qurlex {
 
 class HighlightLayer;
-class TSettingsForm;
+class FormatWindow;
 
 // The previews' view of the format window.
 class FormPreviewInputs : public PreviewInputs {
 public:
-    explicit FormPreviewInputs(TSettingsForm& form) : form_(form) {}
+    explicit FormPreviewInputs(FormatWindow& form) : form_(form) {}
     FormatConfigControls config_controls() const override;
     ItemControls item_controls(ItemKind kind) const override;
     int current_tab() const override;
     void sql_wait(bool wait) override;
 
 private:
-    TSettingsForm& form_;
+    FormatWindow& form_;
 };
 
 class RulePreview : public EditorPreview {
 public:
     // layer must be the highlight layer installed on form's memo.
-    RulePreview(TSettingsForm& form, HighlightLayer& layer);
+    RulePreview(FormatWindow& form, HighlightLayer& layer);
 
     void do_editor(int tab) override;
     void highlight_editor_tools_section() override;
@@ -44,6 +44,6 @@ private:
 // Puts the highlight layer on the window's memo and the rule previews into the window, then
 // colours the memo for the tab on screen (the window was filled before the previews existed).
 // Call once, right after the window has been created.
-void install_rule_preview(TSettingsForm& form);
+void install_rule_preview(FormatWindow& form);
 
 }  // namespace qurlex

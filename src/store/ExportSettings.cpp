@@ -74,15 +74,15 @@ bool carries(const ItemKey& key, ItemKind kind)
 
 struct KindFile {
     ItemKind kind;
-    TTable TDataModule1::*table;
+    Table SettingsTables::*table;
     QLatin1StringView count_section;
 };
 
 // The item kinds in the order of the file.
 constexpr KindFile kKinds[] = {
-    {ItemKind::Tool, &TDataModule1::ToolSettingsTable, ini::kToolCount},
-    {ItemKind::Single, &TDataModule1::SingleSettingsTable, ini::kSingleCount},
-    {ItemKind::List, &TDataModule1::ListSettingsTable, ini::kListCount},
+    {ItemKind::Tool, &SettingsTables::ToolSettingsTable, ini::kToolCount},
+    {ItemKind::Single, &SettingsTables::SingleSettingsTable, ini::kSingleCount},
+    {ItemKind::List, &SettingsTables::ListSettingsTable, ini::kListCount},
 };
 
 // The current format's name, or empty after telling the user that one is needed.
@@ -94,8 +94,8 @@ QString required_format_name()
     return name;
 }
 
-void write_value(TIniFile& doc, const QString& section, QLatin1StringView key, Form form,
-                 const TTable& table, QLatin1StringView column)
+void write_value(IniFile& doc, const QString& section, QLatin1StringView key, Form form,
+                 const Table& table, QLatin1StringView column)
 {
     switch (form) {
     case Form::Text: doc.WriteString(section, key, table.as_string(column)); break;
@@ -105,8 +105,8 @@ void write_value(TIniFile& doc, const QString& section, QLatin1StringView key, F
 }
 
 // Missing keys give "", false or 0.
-void read_value(const TIniFile& doc, const QString& section, QLatin1StringView key, Form form,
-                TTable& table, QLatin1StringView column)
+void read_value(const IniFile& doc, const QString& section, QLatin1StringView key, Form form,
+                Table& table, QLatin1StringView column)
 {
     switch (form) {
     case Form::Text: table.set_string(column, doc.ReadString(section, key, QString())); break;
@@ -117,14 +117,14 @@ void read_value(const TIniFile& doc, const QString& section, QLatin1StringView k
 
 // The main table is normally filtered to the current format and on its row already; when it is
 // not (nothing has shown the format yet), exporting its first row would write another format.
-void position_on_format(TTable& table, const QString& name)
+void position_on_format(Table& table, const QString& name)
 {
     table.first();
     if (table.eof() || table.as_string(schema::kFormatName) != name)
         table.filter_format(name);
 }
 
-void export_items(TIniFile& doc, TTable& table, const KindFile& kind, const QString& name)
+void export_items(IniFile& doc, Table& table, const KindFile& kind, const QString& name)
 {
     if (table.index_order().compare(schema::kSeqOrder, Qt::CaseInsensitive) != 0)
         table.set_index_order(QString(schema::kSeqOrder));
@@ -139,7 +139,7 @@ void export_items(TIniFile& doc, TTable& table, const KindFile& kind, const QStr
     }
 }
 
-void delete_all_rows(TTable& table, const QString& name)
+void delete_all_rows(Table& table, const QString& name)
 {
     table.filter_format(name);
     table.first();
@@ -147,7 +147,7 @@ void delete_all_rows(TTable& table, const QString& name)
         table.delete_record();
 }
 
-void import_config(const TIniFile& doc, TTable& table, const QString& name)
+void import_config(const IniFile& doc, Table& table, const QString& name)
 {
     delete_all_rows(table, name);
     table.append();
@@ -159,7 +159,7 @@ void import_config(const TIniFile& doc, TTable& table, const QString& name)
 
 // Writes the entries the plan keeps, each in its planned slot, with the field name its name
 // gives (a file may leave ReportField out).
-void import_items(const TIniFile& doc, TTable& table, const KindFile& kind, const QString& name,
+void import_items(const IniFile& doc, Table& table, const KindFile& kind, const QString& name,
                   const ImportPlan& plan)
 {
     delete_all_rows(table, name);
@@ -193,11 +193,11 @@ bool export_settings(const QString& file_name)
     const QString name = required_format_name();
     if (name.isEmpty())
         return false;
-    TDataModule1& module = settings_data();
-    TTable& format_table = module.FormatSettingsTable;
+    SettingsTables& module = settings_data();
+    Table& format_table = module.FormatSettingsTable;
     position_on_format(format_table, name);
 
-    TIniFile doc(file_name);
+    IniFile doc(file_name);
     doc.load_bytes(QByteArray());  // a new document: nothing of an old file survives
     for (const ConfigKey& key : kConfigKeys)
         write_value(doc, ini::kConfig, key.key, key.form, format_table, key.column);
@@ -207,9 +207,9 @@ bool export_settings(const QString& file_name)
     return true;
 }
 
-std::optional<TIniFile> open_exchange_file(const QString& file_name)
+std::optional<IniFile> open_exchange_file(const QString& file_name)
 {
-    TIniFile doc(file_name, InputKind::ExchangeFile);
+    IniFile doc(file_name, InputKind::ExchangeFile);
     if (!doc.file_found() || !doc.load_error().isEmpty()) {
         const QString reason = doc.file_found() ? doc.load_error() : QStringLiteral("the file does not exist");
         LocalMessage(QStringLiteral("Cannot read settings file"), file_name + QStringLiteral("\r\n") + reason, 0);
@@ -222,7 +222,7 @@ std::optional<TIniFile> open_exchange_file(const QString& file_name)
     return doc;
 }
 
-bool import_settings_from(const TIniFile& document)
+bool import_settings_from(const IniFile& document)
 {
     const QString name = required_format_name();
     if (name.isEmpty())
@@ -230,8 +230,8 @@ bool import_settings_from(const TIniFile& document)
     // Every entry is checked before anything is written: what the import keeps, the format
     // window shows and keeps as well.
     const ImportPlan plan = plan_import(document);
-    TDataModule1& module = settings_data();
-    TDataModule1::Transaction transaction(module);
+    SettingsTables& module = settings_data();
+    SettingsTables::Transaction transaction(module);
     import_config(document, module.FormatSettingsTable, name);
     for (const KindFile& kind : kKinds)
         import_items(document, module.*kind.table, kind, name, plan);
@@ -244,7 +244,7 @@ bool import_settings_from(const TIniFile& document)
 
 bool import_settings(const QString& file_name)
 {
-    const std::optional<TIniFile> document = open_exchange_file(file_name);
+    const std::optional<IniFile> document = open_exchange_file(file_name);
     return document && import_settings_from(*document);
 }
 

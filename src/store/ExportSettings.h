@@ -12,7 +12,7 @@
 //   [ListCount], [List1] ...       likewise
 //
 // Texts are written as they are (on one line), flags as "1"/"0", numbers in decimal. Reading
-// follows TIniFile: names without regard to case, values trimmed (a rule text loses blanks at
+// follows IniFile: names without regard to case, values trimmed (a rule text loses blanks at
 // its ends), a missing key gives "", false or 0, a flag is a number and any number but 0 is
 // true.
 //
@@ -26,7 +26,7 @@
 
 namespace qurlex {
 
-class TTable;
+class Table;
 
 // Writes the current format to file_name as a new document (any old content of the file is
 // replaced, not merged). FormatSettingsTable must be on the current format's row; when it is
@@ -39,7 +39,7 @@ bool export_settings(const QString& file_name);
 // Reads an exchange file for import. Shows a message (kind 0) and returns nothing when the
 // file cannot be read or holds no Config section: such a file is not an exchange file, and
 // importing it would wipe the format.
-std::optional<TIniFile> open_exchange_file(const QString& file_name);
+std::optional<IniFile> open_exchange_file(const QString& file_name);
 
 // Replaces every setting of the current format with the document's content, in one
 // transaction: the format's main row and all its item rows are deleted, then a main row and
@@ -50,7 +50,7 @@ std::optional<TIniFile> open_exchange_file(const QString& file_name);
 // the format as it was. Afterwards FormatSettingsTable is filtered to the current format and
 // on its new row, the item tables filtered to the current format. Without a current format
 // shows "Need Format Name" (kind 0) and returns false. Throws DataError on a database error.
-bool import_settings_from(const TIniFile& document);
+bool import_settings_from(const IniFile& document);
 
 // open_exchange_file, then import_settings_from. False when refused or nothing was imported.
 // The caller refreshes the format window afterwards.

@@ -61,7 +61,7 @@ int slot_of(const QVariant& value)
 // The current format's rows in slot order (ties by ID). Only they are read: a database with a
 // thousand formats must not be walked row by row on every format switch. SQLite's upper()
 // changes the letters a to z only, as format names are compared.
-std::vector<ItemRow> current_format_rows(const TTable& table, const QString& current)
+std::vector<ItemRow> current_format_rows(const Table& table, const QString& current)
 {
     QSqlQuery query(table.database());
     query.setForwardOnly(true);
@@ -85,7 +85,7 @@ std::vector<ItemRow> current_format_rows(const TTable& table, const QString& cur
 // open); a failure rolls back and throws.
 class CleanUp {
 public:
-    explicit CleanUp(const TTable& table) : db_(table.database()), table_(table.table_name())
+    explicit CleanUp(const Table& table) : db_(table.database()), table_(table.table_name())
     {
         own_ = db_.transaction();
     }
@@ -176,11 +176,11 @@ Dropdown& format_list()
     return main_view->format_combo();
 }
 
-TDataModule1& settings_data()
+SettingsTables& settings_data()
 {
-    if (!DataModule1)
+    if (!settings_tables)
         throw DataError(QStringLiteral("The settings database is not connected"));
-    return *DataModule1;
+    return *settings_tables;
 }
 
 QString slot_text(int slot, const QString& name)
@@ -215,7 +215,7 @@ void fill_formats_dropdown()
         FlagGuard lock(displaying);
         combo.clear();
     }
-    TTable& table = settings_data().FormatSettingsTable;
+    Table& table = settings_data().FormatSettingsTable;
     table.set_filtered(false);
     for (table.first(); !table.eof(); table.next())
         combo.add_item(table.as_string(schema::kFormatName));
@@ -260,7 +260,7 @@ QString get_field_from_dropdown(int index, const Dropdown& dropdown)
     return make_field(hyphen >= 0 ? text.mid(hyphen + 1) : text);
 }
 
-void fill_dropdown(TTable& table, Dropdown& dropdown)
+void fill_dropdown(Table& table, Dropdown& dropdown)
 {
     dropdown.clear();
     for (int slot = 1; slot <= kSlotCount; ++slot)

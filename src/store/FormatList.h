@@ -16,8 +16,8 @@
 
 namespace qurlex {
 
-class TDataModule1;
-class TTable;
+class SettingsTables;
+class Table;
 
 // Number of slots per item kind.
 inline constexpr int kSlotCount = 16;
@@ -58,13 +58,13 @@ QString get_field_from_dropdown(int index, const Dropdown& dropdown);
 //    added a format this list does not show yet;
 //  - the table's filter goes off and its order becomes SeqOrder (and stays so).
 // The deletions are stored in one transaction. Throws DataError on a database failure.
-void fill_dropdown(TTable& table, Dropdown& dropdown);
+void fill_dropdown(Table& table, Dropdown& dropdown);
 
 // The main window's format list; throws DataError when no main window is installed.
 Dropdown& format_list();
 
 // The data module; throws DataError before start-up has connected the settings database.
-TDataModule1& settings_data();
+SettingsTables& settings_data();
 
 // "n-" followed by the name unchanged (blanks kept).
 QString slot_text(int slot, const QString& name);

@@ -37,7 +37,7 @@ QString label_of(const KindNames& kind, int entry, const QString& name)
 }
 
 // Why the entry cannot be kept, or empty.
-QString refusal(const TIniFile& doc, const QString& section, const QString& name, const QString& field,
+QString refusal(const IniFile& doc, const QString& section, const QString& name, const QString& field,
                 const std::vector<Taken>& taken)
 {
     if (!doc.SectionExists(section))
@@ -64,7 +64,7 @@ int first_free_slot(const std::vector<PlannedItem>& planned)
     return 0;
 }
 
-void plan_kind(const TIniFile& doc, const KindNames& kind, ImportPlan& plan)
+void plan_kind(const IniFile& doc, const KindNames& kind, ImportPlan& plan)
 {
     std::vector<PlannedItem>& planned = plan.items[int(kind.kind) - 1];
     std::vector<Taken> taken;
@@ -103,7 +103,7 @@ bool holds_nul(const QString& text)
     return text.contains(QChar(0));
 }
 
-ImportPlan plan_import(const TIniFile& document)
+ImportPlan plan_import(const IniFile& document)
 {
     ImportPlan plan;
     for (const KindNames& kind : kKindNames)

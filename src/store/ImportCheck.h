@@ -14,7 +14,7 @@
 
 namespace qurlex {
 
-class TIniFile;
+class IniFile;
 
 struct PlannedItem {
     int entry = 0;  // the entry's number in the file (section Tool<entry>...)
@@ -30,7 +30,7 @@ struct ImportPlan {
 
 // The plan for the document's entries of every kind (at most 16 per kind, Count read as the
 // import reads it).
-ImportPlan plan_import(const TIniFile& document);
+ImportPlan plan_import(const IniFile& document);
 
 // Where a text holds a NUL character: it would not survive being shown and stored.
 bool holds_nul(const QString& text);

@@ -115,14 +115,14 @@ QString first_line_break(const QString& text)
 
 }  // namespace
 
-TIniFile::TIniFile(QString file_name, InputKind kind)
+IniFile::IniFile(QString file_name, InputKind kind)
     : file_name_(std::move(file_name)), exceptions_at_start_(std::uncaught_exceptions())
 {
     sections_.emplace_back();
     read_file(kind);
 }
 
-TIniFile::~TIniFile()
+IniFile::~IniFile()
 {
     // A document without a file name lives in memory only.
     if (!modified_ || file_name_.isEmpty() || std::uncaught_exceptions() > exceptions_at_start_)
@@ -133,7 +133,7 @@ TIniFile::~TIniFile()
     }
 }
 
-TIniFile::TIniFile(TIniFile&& other) noexcept
+IniFile::IniFile(IniFile&& other) noexcept
     : file_name_(std::move(other.file_name_)),
       file_found_(other.file_found_),
       load_error_(std::move(other.load_error_)),
@@ -146,7 +146,7 @@ TIniFile::TIniFile(TIniFile&& other) noexcept
     other.modified_ = false;
 }
 
-TIniFile& TIniFile::operator=(TIniFile&& other) noexcept
+IniFile& IniFile::operator=(IniFile&& other) noexcept
 {
     if (this != &other) {
         file_name_ = std::move(other.file_name_);
@@ -161,7 +161,7 @@ TIniFile& TIniFile::operator=(TIniFile&& other) noexcept
     return *this;
 }
 
-void TIniFile::read_file(InputKind kind)
+void IniFile::read_file(InputKind kind)
 {
     if (!QFileInfo::exists(file_name_))
         return;
@@ -172,7 +172,7 @@ void TIniFile::read_file(InputKind kind)
     parse(decode(bytes));
 }
 
-void TIniFile::load_bytes(const QByteArray& bytes)
+void IniFile::load_bytes(const QByteArray& bytes)
 {
     sections_.clear();
     sections_.emplace_back();
@@ -181,7 +181,7 @@ void TIniFile::load_bytes(const QByteArray& bytes)
     modified_ = false;
 }
 
-void TIniFile::parse(const QString& text)
+void IniFile::parse(const QString& text)
 {
     line_break_ = first_line_break(text);
     int current = 0;
@@ -207,7 +207,7 @@ void TIniFile::parse(const QString& text)
 }
 
 // Files one line into the document; `current` is the index of the section it belongs to.
-void TIniFile::add_line(const QString& raw, int& current)
+void IniFile::add_line(const QString& raw, int& current)
 {
     const QString line = trim_blanks(raw);
     if (line.size() >= 2 && line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']'))) {
@@ -234,7 +234,7 @@ void TIniFile::add_line(const QString& raw, int& current)
     sections_[current].lines.push_back(std::move(entry));
 }
 
-void TIniFile::reindex_sections()
+void IniFile::reindex_sections()
 {
     section_index_.clear();
     for (int i = 1; i < int(sections_.size()); ++i)
@@ -242,7 +242,7 @@ void TIniFile::reindex_sections()
             section_index_.insert(sections_[i].name.toCaseFolded(), i);
 }
 
-void TIniFile::reindex_keys(Section& section)
+void IniFile::reindex_keys(Section& section)
 {
     section.keys.clear();
     for (int i = 0; i < int(section.lines.size()); ++i) {
@@ -252,12 +252,12 @@ void TIniFile::reindex_keys(Section& section)
     }
 }
 
-int TIniFile::find_section(const QString& name) const
+int IniFile::find_section(const QString& name) const
 {
     return section_index_.value(fold(name), -1);
 }
 
-const TIniFile::Line* TIniFile::find_line(const QString& section, const QString& key) const
+const IniFile::Line* IniFile::find_line(const QString& section, const QString& key) const
 {
     const int s = find_section(section);
     if (s < 0)
@@ -266,25 +266,25 @@ const TIniFile::Line* TIniFile::find_line(const QString& section, const QString&
     return k < 0 ? nullptr : &sections_[s].lines[k];
 }
 
-QString TIniFile::ReadString(const QString& section, const QString& key, const QString& def) const
+QString IniFile::ReadString(const QString& section, const QString& key, const QString& def) const
 {
     const Line* line = find_line(section, key);
     return line ? line->value : def;
 }
 
-int TIniFile::ReadInteger(const QString& section, const QString& key, int def) const
+int IniFile::ReadInteger(const QString& section, const QString& key, int def) const
 {
     const Line* line = find_line(section, key);
     int value = 0;
     return line && parse_int(line->value, value) ? value : def;
 }
 
-bool TIniFile::ReadBool(const QString& section, const QString& key, bool def) const
+bool IniFile::ReadBool(const QString& section, const QString& key, bool def) const
 {
     return ReadInteger(section, key, def ? 1 : 0) != 0;
 }
 
-TIniFile::Section& TIniFile::section_for_write(const QString& name)
+IniFile::Section& IniFile::section_for_write(const QString& name)
 {
     const int s = find_section(name);
     if (s >= 0)
@@ -303,7 +303,7 @@ TIniFile::Section& TIniFile::section_for_write(const QString& name)
     return sections_.back();
 }
 
-void TIniFile::WriteString(const QString& section, const QString& key, const QString& value)
+void IniFile::WriteString(const QString& section, const QString& key, const QString& value)
 {
     Section& s = section_for_write(section);
     const QString written_value = one_line(value);
@@ -325,27 +325,27 @@ void TIniFile::WriteString(const QString& section, const QString& key, const QSt
     reindex_keys(s);
 }
 
-void TIniFile::WriteInteger(const QString& section, const QString& key, int value)
+void IniFile::WriteInteger(const QString& section, const QString& key, int value)
 {
     WriteString(section, key, QString::number(value));
 }
 
-void TIniFile::WriteBool(const QString& section, const QString& key, bool value)
+void IniFile::WriteBool(const QString& section, const QString& key, bool value)
 {
     WriteString(section, key, value ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
-bool TIniFile::SectionExists(const QString& section) const
+bool IniFile::SectionExists(const QString& section) const
 {
     return find_section(section) >= 0;
 }
 
-bool TIniFile::ValueExists(const QString& section, const QString& key) const
+bool IniFile::ValueExists(const QString& section, const QString& key) const
 {
     return find_line(section, key) != nullptr;
 }
 
-QStringList TIniFile::ReadSections() const
+QStringList IniFile::ReadSections() const
 {
     QStringList names;
     for (std::size_t i = 1; i < sections_.size(); ++i)
@@ -353,7 +353,7 @@ QStringList TIniFile::ReadSections() const
     return names;
 }
 
-QStringList TIniFile::ReadSection(const QString& section) const
+QStringList IniFile::ReadSection(const QString& section) const
 {
     QStringList keys;
     const int s = find_section(section);
@@ -367,7 +367,7 @@ QStringList TIniFile::ReadSection(const QString& section) const
     return keys;
 }
 
-void TIniFile::EraseSection(const QString& section)
+void IniFile::EraseSection(const QString& section)
 {
     const int s = find_section(section);
     if (s < 0)
@@ -377,7 +377,7 @@ void TIniFile::EraseSection(const QString& section)
     modified_ = true;
 }
 
-QByteArray TIniFile::to_bytes() const
+QByteArray IniFile::to_bytes() const
 {
     QString text;
     for (std::size_t i = 0; i < sections_.size(); ++i) {
@@ -389,7 +389,7 @@ QByteArray TIniFile::to_bytes() const
     return text.toUtf8();
 }
 
-void TIniFile::UpdateFile()
+void IniFile::UpdateFile()
 {
     if (file_name_.isEmpty())
         throw DataError(QStringLiteral("Cannot write a settings document that names no file"));

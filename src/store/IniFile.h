@@ -30,22 +30,22 @@
 
 namespace qurlex {
 
-class TIniFile {
+class IniFile {
 public:
     // Reads the file through the check of read_input_file for its kind (a regular file within
     // the kind's size limit). A missing file reads as an empty document (file_found() false); a
     // file that exists but is refused or cannot be read also reads as empty, and load_error()
     // says why, naming the file.
-    explicit TIniFile(QString file_name, InputKind kind = InputKind::SettingsFile);
+    explicit IniFile(QString file_name, InputKind kind = InputKind::SettingsFile);
     // Writes the document when it was changed since it was last written, unless an exception
     // is passing through (a half-made document is never written) or it names no file (a
     // document made from bytes lives in memory only). Errors are swallowed here;
     // call UpdateFile() first to hear about them.
-    ~TIniFile();
-    TIniFile(TIniFile&& other) noexcept;
-    TIniFile& operator=(TIniFile&& other) noexcept;
-    TIniFile(const TIniFile&) = delete;
-    TIniFile& operator=(const TIniFile&) = delete;
+    ~IniFile();
+    IniFile(IniFile&& other) noexcept;
+    IniFile& operator=(IniFile&& other) noexcept;
+    IniFile(const IniFile&) = delete;
+    IniFile& operator=(const IniFile&) = delete;
 
     const QString& FileName() const { return file_name_; }
     bool file_found() const { return file_found_; }

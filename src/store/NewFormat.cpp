@@ -24,7 +24,7 @@ bool copied_column(const QString& column)
     return column != QLatin1String(schema::kID) && column != QLatin1String(schema::kFormatName);
 }
 
-RowValues read_row(const TTable& table)
+RowValues read_row(const Table& table)
 {
     RowValues row;
     for (const QString& column : table.column_names())
@@ -33,7 +33,7 @@ RowValues read_row(const TTable& table)
     return row;
 }
 
-void append_row(TTable& table, const RowValues& row, const QString& format_name)
+void append_row(Table& table, const RowValues& row, const QString& format_name)
 {
     table.append();
     for (const auto& [column, value] : row)
@@ -44,7 +44,7 @@ void append_row(TTable& table, const RowValues& row, const QString& format_name)
 
 // The current format's main row. The table normally already stands on it; filtering again
 // makes sure the copy never takes another format's settings.
-RowValues current_main_row(TTable& table, const QString& current)
+RowValues current_main_row(Table& table, const QString& current)
 {
     table.filter_format(current);
     if (table.eof())
@@ -91,10 +91,10 @@ void select_new_format(const QString& name)
 
 void create_new_format(const QString& name)
 {
-    TDataModule1& module = settings_data();
+    SettingsTables& module = settings_data();
     {
-        TDataModule1::Transaction transaction(module);
-        TTable& table = module.FormatSettingsTable;
+        SettingsTables::Transaction transaction(module);
+        Table& table = module.FormatSettingsTable;
         table.append();
         table.set_string(schema::kFormatName, name);
         table.post();
@@ -103,7 +103,7 @@ void create_new_format(const QString& name)
     select_new_format(name);
 }
 
-void do_copy_table(TTable& table, const QString& old_name, const QString& new_name)
+void do_copy_table(Table& table, const QString& old_name, const QString& new_name)
 {
     table.filter_format(old_name);
     if (table.record_count() == 0)
@@ -123,13 +123,13 @@ bool copy_current_format(const QString& new_name)
         LocalMessage(QStringLiteral("No Old Format"), QStringLiteral("Use Create New Button"), 0);
         return false;
     }
-    TDataModule1& module = settings_data();
+    SettingsTables& module = settings_data();
     {
-        TDataModule1::Transaction transaction(module);
+        SettingsTables::Transaction transaction(module);
         do_copy_table(module.ToolSettingsTable, current, new_name);
         do_copy_table(module.SingleSettingsTable, current, new_name);
         do_copy_table(module.ListSettingsTable, current, new_name);
-        TTable& main_table = module.FormatSettingsTable;
+        Table& main_table = module.FormatSettingsTable;
         append_row(main_table, current_main_row(main_table, current), new_name);
         transaction.commit();
     }
@@ -139,9 +139,9 @@ bool copy_current_format(const QString& new_name)
 
 void delete_format_rows(const QString& name)
 {
-    TDataModule1& module = settings_data();
-    TDataModule1::Transaction transaction(module);
-    for (TTable* table : {&module.FormatSettingsTable, &module.ToolSettingsTable,
+    SettingsTables& module = settings_data();
+    SettingsTables::Transaction transaction(module);
+    for (Table* table : {&module.FormatSettingsTable, &module.ToolSettingsTable,
                           &module.SingleSettingsTable, &module.ListSettingsTable}) {
         table->filter_format(name);
         table->delete_matching({{QString(schema::kFormatName), name}});

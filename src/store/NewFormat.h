@@ -10,7 +10,7 @@
 
 namespace qurlex {
 
-class TTable;
+class Table;
 
 // Outcome of the name check that starts both "Create New" and "Copy From Current".
 enum class NewNameCheck {
@@ -37,7 +37,7 @@ bool copy_current_format(const QString& new_name);
 // and FormatName keeps its value (NULL stays NULL), FormatName becomes new_name. All rows are
 // read before any is written. Leaves the table unfiltered when rows were copied; with no rows
 // to copy it stays filtered to old_name. Call inside a transaction.
-void do_copy_table(TTable& table, const QString& old_name, const QString& new_name);
+void do_copy_table(Table& table, const QString& old_name, const QString& new_name);
 
 // Refills the format list and selects the entry of `name`, so that the list's change handling
 // runs exactly once, for this format (the refill's own selection of the first entry is kept

@@ -44,7 +44,7 @@ QString program_settings_file()
 
 ProgramSettings read_program_settings()
 {
-    const TIniFile file(program_settings_file());
+    const IniFile file(program_settings_file());
     const QString section(ini::kProgramSection);
     ProgramSettings s;
     s.last_format = file.ReadString(section, ini::kLastFormat, QString());
@@ -68,7 +68,7 @@ void apply_program_settings(const ProgramSettings& settings)
 
 void save_last_format(bool morvik_source)
 {
-    TIniFile file(program_settings_file());
+    IniFile file(program_settings_file());
     if (!file.load_error().isEmpty())
         throw DataError(QStringLiteral("Cannot read the file %1: %2. The last format is not saved.")
                             .arg(file.FileName(), file.load_error()));

@@ -105,8 +105,8 @@ BatchAction batch_action();
 // The window actions the job drives.
 struct BatchJob {
     std::function<void(const QString&)> set_file_name;  // put the text into FilenameEdit
-    std::function<void()> preview;                      // TMainForm::PreviewButtonClick
-    std::function<void()> print;                        // TMainForm::PrintButtonClick
+    std::function<void()> preview;                      // MainWindow::PreviewButtonClick
+    std::function<void()> print;                        // MainWindow::PrintButtonClick
     std::function<void()> request_end;                  // default: request_program_end()
 };
 

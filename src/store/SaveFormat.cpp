@@ -35,7 +35,7 @@ bool has_data_link(ItemKind kind)
 }
 
 // The columns every item kind has, in the order of the table of saved columns.
-void write_item_columns(TTable& t, ItemKind kind, const ItemControls& c, const QString& format,
+void write_item_columns(Table& t, ItemKind kind, const ItemControls& c, const QString& format,
                         const QString& field, int slot)
 {
     t.set_string(col(sc::kFormatName), format);
@@ -59,7 +59,7 @@ void write_item_columns(TTable& t, ItemKind kind, const ItemControls& c, const Q
 }
 
 // The main row the table stands on (or is editing).
-FormatRow current_format_row(const TTable& t)
+FormatRow current_format_row(const Table& t)
 {
     FormatRow row;
     FormatConfigControls& c = row.config;
@@ -77,7 +77,7 @@ FormatRow current_format_row(const TTable& t)
     return row;
 }
 
-ItemControls read_item_columns(const TTable& t, ItemKind kind)
+ItemControls read_item_columns(const Table& t, ItemKind kind)
 {
     ItemControls c;
     c.description = t.as_string(col(sc::kDescription));
@@ -102,8 +102,8 @@ ItemControls read_item_columns(const TTable& t, ItemKind kind)
 void replace_slot_row(ItemKind kind, const ItemControls& controls, const QString& format,
                       const QString& field, int slot)
 {
-    TTable& table = item_table(kind);
-    TDataModule1::Transaction transaction(settings_data());
+    Table& table = item_table(kind);
+    SettingsTables::Transaction transaction(settings_data());
     delete_the_field_sequence(table, format, slot);
     if (!field.isEmpty()) {
         table.append();
@@ -136,7 +136,7 @@ struct ShownFormat {
 
     bool holds(const QString& name) const
     {
-        return DataModule1 && connection == DataModule1->connection_name() && view == format_view && format == name;
+        return settings_tables && connection == settings_tables->connection_name() && view == format_view && format == name;
     }
 };
 std::optional<ShownFormat> shown_format;
@@ -149,7 +149,7 @@ FormatRow window_row()
 
 // What the saves compare the window with: the row as shown, or, when this window has not shown
 // the format, the stored row itself.
-FormatRow baseline(const QString& format, const TTable& table)
+FormatRow baseline(const QString& format, const Table& table)
 {
     if (shown_format && shown_format->holds(format))
         return shown_format->row;
@@ -158,7 +158,7 @@ FormatRow baseline(const QString& format, const TTable& table)
 
 // Sets the column in the edit buffer when the window's value differs from the baseline's.
 template <typename T>
-bool set_if_changed(TTable& table, QLatin1StringView column, const T& now, const T& before)
+bool set_if_changed(Table& table, QLatin1StringView column, const T& now, const T& before)
 {
     if (now == before)
         return false;
@@ -169,7 +169,7 @@ bool set_if_changed(TTable& table, QLatin1StringView column, const T& now, const
     return true;
 }
 
-bool set_config_changes(TTable& t, const FormatConfigControls& now, const FormatConfigControls& before)
+bool set_config_changes(Table& t, const FormatConfigControls& now, const FormatConfigControls& before)
 {
     bool any = false;
     any |= set_if_changed(t, sc::kStartofTool, now.tool_start, before.tool_start);
@@ -184,7 +184,7 @@ bool set_config_changes(TTable& t, const FormatConfigControls& now, const Format
     return any;
 }
 
-bool set_file_name_changes(TTable& t, const FormatRow& now, const FormatRow& before)
+bool set_file_name_changes(Table& t, const FormatRow& now, const FormatRow& before)
 {
     const bool test = set_if_changed(t, sc::kTestFile, now.test_file, before.test_file);
     const bool report = set_if_changed(t, sc::kReportFile, now.report_file, before.report_file);
@@ -193,7 +193,7 @@ bool set_file_name_changes(TTable& t, const FormatRow& now, const FormatRow& bef
 
 // Writes the changed values of the current row; the transaction starts only when there is
 // something to write, so a run on a read-only database that changed nothing writes nothing.
-void post_changes(TTable& table, const QString& format, const FormatRow& now, bool config, bool files)
+void post_changes(Table& table, const QString& format, const FormatRow& now, bool config, bool files)
 {
     const FormatRow before = baseline(format, table);
     table.edit();
@@ -206,7 +206,7 @@ void post_changes(TTable& table, const QString& format, const FormatRow& now, bo
         table.cancel();
         return;
     }
-    TDataModule1::Transaction transaction(settings_data());
+    SettingsTables::Transaction transaction(settings_data());
     table.post();
     transaction.commit();
     FormatRow written = before;
@@ -232,7 +232,7 @@ QString stored_file_name(const QString& name)
 void remember_shown_format()
 {
     const QString format = get_current_format_name();
-    if (format.isEmpty() || !format_view || !DataModule1) {
+    if (format.isEmpty() || !format_view || !settings_tables) {
         shown_format.reset();
         return;
     }
@@ -249,7 +249,7 @@ void save_test_file_settings()
     const QString format = get_current_format_name();
     if (format.isEmpty())
         return;
-    TTable& table = settings_data().FormatSettingsTable;
+    Table& table = settings_data().FormatSettingsTable;
     table.filter_format(format);
     if (table.record_count() == 0) {
         LocalMessage(QStringLiteral("No Format Found"), QString(), 0);
@@ -265,7 +265,7 @@ void save_format_settings()
     const QString format = get_current_format_name();
     if (!check_format_name(format))
         return;
-    TTable& table = settings_data().FormatSettingsTable;
+    Table& table = settings_data().FormatSettingsTable;
     table.filter_format(format);
     if (table.record_count() == 0)
         return;
@@ -275,9 +275,9 @@ void save_format_settings()
     file_settings_changed = false;
 }
 
-TTable& item_table(ItemKind kind)
+Table& item_table(ItemKind kind)
 {
-    TDataModule1& module = settings_data();
+    SettingsTables& module = settings_data();
     switch (kind) {
     case ItemKind::Tool: return module.ToolSettingsTable;
     case ItemKind::Single: return module.SingleSettingsTable;
@@ -335,7 +335,7 @@ void save_list_settings(int slot)
     save_item_settings(ItemKind::List, slot);
 }
 
-void delete_the_field_sequence(TTable& table, const QString& format_name, int slot)
+void delete_the_field_sequence(Table& table, const QString& format_name, int slot)
 {
     table.filter_format_slot(format_name, slot);
     while (table.record_count() > 0) {
@@ -364,7 +364,7 @@ QString make_data_link_holder(const QString& dsn, const QString& sql)
 
 std::optional<FormatRow> read_format_row(const QString& format_name)
 {
-    TTable& t = settings_data().FormatSettingsTable;
+    Table& t = settings_data().FormatSettingsTable;
     t.filter_format(format_name);
     if (t.record_count() == 0)
         return std::nullopt;
@@ -375,7 +375,7 @@ std::optional<FormatRow> read_format_row(const QString& format_name)
 std::optional<ItemControls> read_item_row(ItemKind kind, const QString& format_name,
                                           const QString& report_field)
 {
-    TTable& t = item_table(kind);
+    Table& t = item_table(kind);
     t.filter_format_field(format_name, report_field);
     if (t.record_count() == 0)
         return std::nullopt;

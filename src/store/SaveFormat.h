@@ -16,7 +16,7 @@
 
 namespace qurlex {
 
-class TTable;
+class Table;
 
 // False, after the message "Format Name Not Found" (kind 0), when the name is empty.
 bool check_format_name(const QString& name);
@@ -62,7 +62,7 @@ void save_item_settings(ItemKind kind, int slot);
 
 // Deletes every row of the format in the slot, then switches the table's filter off (the slot
 // conditions stay set).
-void delete_the_field_sequence(TTable& table, const QString& format_name, int slot);
+void delete_the_field_sequence(Table& table, const QString& format_name, int slot);
 
 QString get_DSN(const QString& holder);  // the text before the first "&"; "" without "&"
 QString get_SQL(const QString& holder);  // the text after the first "&"; "" without "&"
@@ -70,7 +70,7 @@ QString get_SQL(const QString& holder);  // the text after the first "&"; "" wit
 QString make_data_link_holder(const QString& dsn, const QString& sql);
 
 // The kind's settings table, dropdown and change flag.
-TTable& item_table(ItemKind kind);
+Table& item_table(ItemKind kind);
 bool& item_changed_flag(ItemKind kind);
 
 // A format's main row as the window shows it.

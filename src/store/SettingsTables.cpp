@@ -15,7 +15,7 @@
 
 namespace qurlex {
 
-TDataModule1* DataModule1 = nullptr;
+SettingsTables* settings_tables = nullptr;
 
 namespace {
 int connection_counter = 0;
@@ -70,7 +70,7 @@ QString single_value(QSqlDatabase& db, const QString& sql)
 }
 }  // namespace
 
-TDataModule1::TDataModule1(QObject* parent, const QString& data_folder)
+SettingsTables::SettingsTables(QObject* parent, const QString& data_folder)
     : QObject(parent),
       FormatSettingsTable(QString(), QString(schema::kFormatSettings)),
       ToolSettingsTable(QString(), QString(schema::kToolSettings)),
@@ -82,14 +82,14 @@ TDataModule1::TDataModule1(QObject* parent, const QString& data_folder)
       connection_name_(next_connection_name()),
       data_folder_(data_folder.isEmpty() ? user_data_path : data_folder)
 {
-    FormatSettingsTable = TTable(connection_name_, QString(schema::kFormatSettings));
-    ToolSettingsTable = TTable(connection_name_, QString(schema::kToolSettings));
-    SingleSettingsTable = TTable(connection_name_, QString(schema::kSingleSettings));
-    ListSettingsTable = TTable(connection_name_, QString(schema::kListSettings));
+    FormatSettingsTable = Table(connection_name_, QString(schema::kFormatSettings));
+    ToolSettingsTable = Table(connection_name_, QString(schema::kToolSettings));
+    SingleSettingsTable = Table(connection_name_, QString(schema::kSingleSettings));
+    ListSettingsTable = Table(connection_name_, QString(schema::kListSettings));
     DataModuleCreate(this);
 }
 
-TDataModule1::~TDataModule1()
+SettingsTables::~SettingsTables()
 {
     {
         QSqlDatabase db = QSqlDatabase::database(connection_name_, false);
@@ -97,11 +97,11 @@ TDataModule1::~TDataModule1()
             db.close();
     }
     QSqlDatabase::removeDatabase(connection_name_);
-    if (DataModule1 == this)
-        DataModule1 = nullptr;
+    if (settings_tables == this)
+        settings_tables = nullptr;
 }
 
-void TDataModule1::DataModuleCreate(QObject*)
+void SettingsTables::DataModuleCreate(QObject*)
 {
     database_file_ = data_folder_ + QString(schema::kDatabaseFile);
     write_ahead_log_ = false;
@@ -137,7 +137,7 @@ void TDataModule1::DataModuleCreate(QObject*)
 // live beside the file, and a log the folder cannot hold would keep the database from opening
 // later). A switch that fails (another program holds a lock, a read-only file) leaves the
 // rollback journal, which is safe too; it is tried again at the next save, without waiting.
-void TDataModule1::use_write_ahead_log()
+void SettingsTables::use_write_ahead_log()
 {
     if (write_ahead_log_ || !writable(database_file_) || !writable(data_folder_))
         return;
@@ -151,7 +151,7 @@ void TDataModule1::use_write_ahead_log()
     pragma.exec(QStringLiteral("PRAGMA busy_timeout = %1").arg(busy_timeout_ms));
 }
 
-void TDataModule1::open_settings_tables()
+void SettingsTables::open_settings_tables()
 {
     SingleSettingsTable.open();
     ListSettingsTable.open();
@@ -159,12 +159,12 @@ void TDataModule1::open_settings_tables()
     FormatSettingsTable.open();
 }
 
-QSqlDatabase TDataModule1::SettingsConnection() const
+QSqlDatabase SettingsTables::SettingsConnection() const
 {
     return QSqlDatabase::database(connection_name_, false);
 }
 
-TDataModule1::Transaction::Transaction(TDataModule1& module) : module_(module)
+SettingsTables::Transaction::Transaction(SettingsTables& module) : module_(module)
 {
     if (module_.transaction_depth_ == 0) {
         // The depth is raised only once the transaction stands: a constructor that throws runs
@@ -178,20 +178,20 @@ TDataModule1::Transaction::Transaction(TDataModule1& module) : module_(module)
     ++module_.transaction_depth_;
 }
 
-TDataModule1::Transaction::~Transaction()
+SettingsTables::Transaction::~Transaction()
 {
     --module_.transaction_depth_;
     if (outer_ && !done_) {
         module_.SettingsConnection().rollback();
         // The cached rows may show writes that were just undone.
-        for (TTable* t : {&module_.FormatSettingsTable, &module_.ToolSettingsTable,
+        for (Table* t : {&module_.FormatSettingsTable, &module_.ToolSettingsTable,
                           &module_.SingleSettingsTable, &module_.ListSettingsTable})
             if (t->active())
                 try { t->refresh(); } catch (...) {}
     }
 }
 
-void TDataModule1::Transaction::commit()
+void SettingsTables::Transaction::commit()
 {
     done_ = true;
     if (!outer_)

@@ -10,13 +10,13 @@
 
 namespace qurlex {
 
-class TDataModule1 : public QObject {
+class SettingsTables : public QObject {
     Q_OBJECT
 public:
     // Creates the module; DataModuleCreate runs at once and connects to the settings database
     // in `data_folder` (default: user_data_path). Throws DataError when the connection fails.
-    explicit TDataModule1(QObject* parent = nullptr, const QString& data_folder = QString());
-    ~TDataModule1() override;
+    explicit SettingsTables(QObject* parent = nullptr, const QString& data_folder = QString());
+    ~SettingsTables() override;
 
     void DataModuleCreate(QObject* sender);
 
@@ -29,10 +29,10 @@ public:
     const QString& connection_name() const { return connection_name_; }
     const QString& database_file() const { return database_file_; }
 
-    TTable FormatSettingsTable;
-    TTable ToolSettingsTable;
-    TTable SingleSettingsTable;
-    TTable ListSettingsTable;
+    Table FormatSettingsTable;
+    Table ToolSettingsTable;
+    Table SingleSettingsTable;
+    Table ListSettingsTable;
 
     ResultDataset SingleItemsTable;
     ResultDataset ToolTable;
@@ -42,13 +42,13 @@ public:
     // a failure leaves the format as it was. Nested transactions join the outermost one.
     class Transaction {
     public:
-        explicit Transaction(TDataModule1& module);
+        explicit Transaction(SettingsTables& module);
         ~Transaction();
         void commit();
         Transaction(const Transaction&) = delete;
         Transaction& operator=(const Transaction&) = delete;
     private:
-        TDataModule1& module_;
+        SettingsTables& module_;
         bool outer_ = false;
         bool done_ = false;
     };
@@ -64,6 +64,6 @@ private:
 };
 
 // The one data module of the program (nullptr before start-up creates it).
-extern TDataModule1* DataModule1;
+extern SettingsTables* settings_tables;
 
 }  // namespace qurlex

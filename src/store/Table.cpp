@@ -36,17 +36,17 @@ QString ident(const QString& name)
 
 }  // namespace
 
-TTable::TTable(QString connection_name, QString table_name)
+Table::Table(QString connection_name, QString table_name)
     : connection_(std::move(connection_name)), table_(std::move(table_name))
 {
 }
 
-QSqlDatabase TTable::database() const
+QSqlDatabase Table::database() const
 {
     return QSqlDatabase::database(connection_, false);
 }
 
-void TTable::open()
+void Table::open()
 {
     if (open_)
         return;
@@ -69,13 +69,13 @@ void TTable::open()
     mark_stale(0);
 }
 
-void TTable::require_open() const
+void Table::require_open() const
 {
     if (!open_)
         throw DataError(QStringLiteral("Table %1 is not open").arg(table_));
 }
 
-int TTable::column_index(const QString& column) const
+int Table::column_index(const QString& column) const
 {
     for (int i = 0; i < columns_.size(); ++i)
         if (columns_[i].compare(column, Qt::CaseInsensitive) == 0)
@@ -83,7 +83,7 @@ int TTable::column_index(const QString& column) const
     return -1;
 }
 
-int TTable::require_column(const QString& column) const
+int Table::require_column(const QString& column) const
 {
     int index = column_index(column);
     if (index < 0)
@@ -91,7 +91,7 @@ int TTable::require_column(const QString& column) const
     return index;
 }
 
-QString TTable::where_clause(const Filter& conditions, QVariantList& binds) const
+QString Table::where_clause(const Filter& conditions, QVariantList& binds) const
 {
     QStringList parts;
     for (const FilterCondition& c : conditions) {
@@ -101,7 +101,7 @@ QString TTable::where_clause(const Filter& conditions, QVariantList& binds) cons
     return parts.isEmpty() ? QString() : QStringLiteral(" WHERE ") + parts.join(QStringLiteral(" AND "));
 }
 
-void TTable::reload(qint64 keep_id)
+void Table::reload(qint64 keep_id)
 {
     QVariantList binds;
     QString sql = QStringLiteral("SELECT * FROM ") + ident(table_);
@@ -146,7 +146,7 @@ void TTable::reload(qint64 keep_id)
     state_ = State::Browse;
 }
 
-void TTable::mark_stale(qint64 keep_id)
+void Table::mark_stale(qint64 keep_id)
 {
     stale_ = true;
     keep_id_ = keep_id;
@@ -155,32 +155,32 @@ void TTable::mark_stale(qint64 keep_id)
     state_ = State::Browse;
 }
 
-void TTable::ensure_rows() const
+void Table::ensure_rows() const
 {
     // Reading the rows changes no state a caller can see but the cache itself.
     if (stale_)
-        const_cast<TTable*>(this)->reload(keep_id_);
+        const_cast<Table*>(this)->reload(keep_id_);
 }
 
-bool TTable::bof() const
+bool Table::bof() const
 {
     ensure_rows();
     return pos_ == 0;
 }
 
-int TTable::record_count() const
+int Table::record_count() const
 {
     ensure_rows();
     return int(rows_.size());
 }
 
-int TTable::record_no() const
+int Table::record_no() const
 {
     ensure_rows();
     return pos_;
 }
 
-void TTable::set_filter(Filter conditions, bool filtered)
+void Table::set_filter(Filter conditions, bool filtered)
 {
     require_open();
     for (const FilterCondition& c : conditions)
@@ -190,29 +190,29 @@ void TTable::set_filter(Filter conditions, bool filtered)
     mark_stale(0);
 }
 
-void TTable::set_filtered(bool filtered)
+void Table::set_filtered(bool filtered)
 {
     require_open();
     filtered_ = filtered;
     mark_stale(0);
 }
 
-void TTable::filter_format(const QString& format_name)
+void Table::filter_format(const QString& format_name)
 {
     set_filter({{QString(schema::kFormatName), format_name}});
 }
 
-void TTable::filter_format_slot(const QString& format_name, int slot)
+void Table::filter_format_slot(const QString& format_name, int slot)
 {
     set_filter({{QString(schema::kFormatName), format_name}, {QString(schema::kSeqOrder), slot}});
 }
 
-void TTable::filter_format_field(const QString& format_name, const QString& report_field)
+void Table::filter_format_field(const QString& format_name, const QString& report_field)
 {
     set_filter({{QString(schema::kFormatName), format_name}, {QString(schema::kReportField), report_field}});
 }
 
-void TTable::set_index_order(const QString& column)
+void Table::set_index_order(const QString& column)
 {
     require_open();
     if (column.compare(QString(schema::kID), Qt::CaseInsensitive) != 0)
@@ -221,7 +221,7 @@ void TTable::set_index_order(const QString& column)
     mark_stale(0);
 }
 
-void TTable::refresh()
+void Table::refresh()
 {
     require_open();
     if (stale_)
@@ -230,27 +230,27 @@ void TTable::refresh()
     mark_stale(row ? row->id : 0);
 }
 
-void TTable::first()
+void Table::first()
 {
     ensure_rows();
     pos_ = 0;
     state_ = State::Browse;
 }
 
-void TTable::next()
+void Table::next()
 {
     ensure_rows();
     if (pos_ < int(rows_.size()))
         ++pos_;
 }
 
-bool TTable::eof() const
+bool Table::eof() const
 {
     ensure_rows();
     return pos_ >= int(rows_.size());
 }
 
-bool TTable::locate(const QString& column, const QVariant& value)
+bool Table::locate(const QString& column, const QVariant& value)
 {
     const int c = require_column(column);
     ensure_rows();
@@ -265,7 +265,7 @@ bool TTable::locate(const QString& column, const QVariant& value)
     return false;
 }
 
-const TTable::Row* TTable::current_row() const
+const Table::Row* Table::current_row() const
 {
     if (state_ != State::Browse)
         return &buffer_;
@@ -275,20 +275,20 @@ const TTable::Row* TTable::current_row() const
     return &rows_[pos_];
 }
 
-QVariant TTable::value(const QString& column) const
+QVariant Table::value(const QString& column) const
 {
     const int c = require_column(column);
     const Row* row = current_row();
     return row ? row->values[c] : QVariant();
 }
 
-QString TTable::as_string(const QString& column) const
+QString Table::as_string(const QString& column) const
 {
     const QVariant v = value(column);
     return v.isNull() ? QString() : v.toString();
 }
 
-bool TTable::as_bool(const QString& column) const
+bool Table::as_bool(const QString& column) const
 {
     const QVariant v = value(column);
     if (v.isNull())
@@ -300,7 +300,7 @@ bool TTable::as_bool(const QString& column) const
     return v.toLongLong() != 0;
 }
 
-int TTable::as_int(const QString& column) const
+int Table::as_int(const QString& column) const
 {
     const QVariant v = value(column);
     if (v.isNull())
@@ -310,7 +310,7 @@ int TTable::as_int(const QString& column) const
     return ok ? n : 0;
 }
 
-void TTable::append()
+void Table::append()
 {
     require_open();
     buffer_ = Row();
@@ -319,7 +319,7 @@ void TTable::append()
     state_ = State::Insert;
 }
 
-void TTable::edit()
+void Table::edit()
 {
     require_open();
     if (state_ != State::Browse)
@@ -331,7 +331,7 @@ void TTable::edit()
     state_ = State::Edit;
 }
 
-void TTable::set_value(const QString& column, const QVariant& value)
+void Table::set_value(const QString& column, const QVariant& value)
 {
     const int c = require_column(column);
     if (state_ == State::Browse)
@@ -342,7 +342,7 @@ void TTable::set_value(const QString& column, const QVariant& value)
     set_columns_[size_t(c)] = true;
 }
 
-void TTable::post()
+void Table::post()
 {
     if (state_ == State::Browse)
         return;
@@ -385,12 +385,12 @@ void TTable::post()
     mark_stale(id);
 }
 
-void TTable::cancel()
+void Table::cancel()
 {
     state_ = State::Browse;
 }
 
-void TTable::delete_record()
+void Table::delete_record()
 {
     require_open();
     state_ = State::Browse;
@@ -403,7 +403,7 @@ void TTable::delete_record()
     rows_.erase(rows_.begin() + pos_);
 }
 
-void TTable::delete_matching(const Filter& conditions)
+void Table::delete_matching(const Filter& conditions)
 {
     require_open();
     QVariantList binds;

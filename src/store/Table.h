@@ -27,9 +27,9 @@ struct FilterCondition {
 };
 using Filter = std::vector<FilterCondition>;
 
-class TTable {
+class Table {
 public:
-    TTable(QString connection_name, QString table_name);
+    Table(QString connection_name, QString table_name);
 
     const QString& table_name() const { return table_; }
 

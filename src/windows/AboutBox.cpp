@@ -136,7 +136,7 @@ QVariantAnimation* make_animation(QObject* parent, const char* name, QVariant fr
 
 }  // namespace
 
-TAboutBox::TAboutBox(QWidget* parent)
+AboutBox::AboutBox(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
                           | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
 {
@@ -153,7 +153,7 @@ TAboutBox::TAboutBox(QWidget* parent)
     FormCreate();
 }
 
-void TAboutBox::create_background()
+void AboutBox::create_background()
 {
     BackgroundLayout = new QWidget(this);
     BackgroundLayout->setObjectName(QStringLiteral("BackgroundLayout"));
@@ -169,7 +169,7 @@ void TAboutBox::create_background()
     BackgroundImage->setGraphicsEffect(BlurEffect);
 }
 
-void TAboutBox::create_foreground()
+void AboutBox::create_foreground()
 {
     ForegroundLayout = new QWidget(this);
     ForegroundLayout->setObjectName(QStringLiteral("ForegroundLayout"));
@@ -182,10 +182,10 @@ void TAboutBox::create_foreground()
     CloseButton = new QPushButton(QStringLiteral("Close"), ForegroundLayout);
     CloseButton->setObjectName(QStringLiteral("CloseButton"));
     CloseButton->setGeometry((275 - 80) / 2, 170, 80, 22);
-    connect(CloseButton, &QPushButton::clicked, this, &TAboutBox::CloseButtonClick);
+    connect(CloseButton, &QPushButton::clicked, this, &AboutBox::CloseButtonClick);
 }
 
-void TAboutBox::create_animations()
+void AboutBox::create_animations()
 {
     RotationAnimation = make_animation(this, "RotationAnimation", 0.0, 360.0, 12000, -1);
     auto* picture = static_cast<SpinningPicture*>(BackgroundImage);
@@ -204,7 +204,7 @@ void TAboutBox::create_animations()
             [this](const QVariant& value) { ForegroundLayout->move(foreground_x, value.toInt()); });
 }
 
-void TAboutBox::FormCreate()
+void AboutBox::FormCreate()
 {
     ForegroundLayout->move(foreground_x, slide_start_y);
     product_name = QStringLiteral("Qurlex");
@@ -219,7 +219,7 @@ void TAboutBox::FormCreate()
     lay_out_foreground();
 }
 
-void TAboutBox::lay_out_foreground()
+void AboutBox::lay_out_foreground()
 {
     struct Line {
         QLabel* label;
@@ -243,7 +243,7 @@ void TAboutBox::lay_out_foreground()
     SlideAnimation->setEndValue(std::min(slide_end_y, height() - used - 8));
 }
 
-void TAboutBox::FormShow()
+void AboutBox::FormShow()
 {
     BlurEffect->setEnabled(true);
     RotationAnimation->start();
@@ -251,7 +251,7 @@ void TAboutBox::FormShow()
     SlideAnimation->start();
 }
 
-void TAboutBox::FormClose()
+void AboutBox::FormClose()
 {
     BlurEffect->setEnabled(false);
     RotationAnimation->stop();
@@ -259,28 +259,28 @@ void TAboutBox::FormClose()
     SlideAnimation->stop();
 }
 
-void TAboutBox::FormActivate() {}
+void AboutBox::FormActivate() {}
 
-void TAboutBox::CloseButtonClick()
+void AboutBox::CloseButtonClick()
 {
     close();
 }
 
-void TAboutBox::showEvent(QShowEvent* event)
+void AboutBox::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
     if (!event->spontaneous())
         FormShow();
 }
 
-void TAboutBox::hideEvent(QHideEvent* event)
+void AboutBox::hideEvent(QHideEvent* event)
 {
     if (!event->spontaneous())
         FormClose();
     QDialog::hideEvent(event);
 }
 
-void TAboutBox::changeEvent(QEvent* event)
+void AboutBox::changeEvent(QEvent* event)
 {
     QDialog::changeEvent(event);
     if (event->type() == QEvent::ActivationChange && isActiveWindow())

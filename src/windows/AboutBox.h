@@ -12,10 +12,10 @@ class QVariantAnimation;
 
 namespace qurlex {
 
-class TAboutBox : public QDialog {
+class AboutBox : public QDialog {
     Q_OBJECT
 public:
-    explicit TAboutBox(QWidget* parent = nullptr);
+    explicit AboutBox(QWidget* parent = nullptr);
 
     // Fills the five lines; runs once, from the constructor.
     void FormCreate();

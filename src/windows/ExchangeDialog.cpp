@@ -17,7 +17,7 @@
 
 namespace qurlex {
 
-TImportExportForm* ImportExportForm = nullptr;
+ExchangeDialog* the_exchange_dialog = nullptr;
 
 namespace {
 
@@ -55,24 +55,24 @@ QPushButton* make_button(QWidget* parent, const QString& name, const QString& te
 
 }  // namespace
 
-TImportExportForm::TImportExportForm(QWidget* main_window) : QDialog(main_window)
+ExchangeDialog::ExchangeDialog(QWidget* main_window) : QDialog(main_window)
 {
     setObjectName(QStringLiteral("ImportExportForm"));
     setWindowTitle(QStringLiteral("Import/Export"));
     setFixedSize(340, 264);
     create_controls();
     FormCreate(main_window);
-    if (!ImportExportForm)
-        ImportExportForm = this;
+    if (!the_exchange_dialog)
+        the_exchange_dialog = this;
 }
 
-TImportExportForm::~TImportExportForm()
+ExchangeDialog::~ExchangeDialog()
 {
-    if (ImportExportForm == this)
-        ImportExportForm = nullptr;
+    if (the_exchange_dialog == this)
+        the_exchange_dialog = nullptr;
 }
 
-void TImportExportForm::create_controls()
+void ExchangeDialog::create_controls()
 {
     TitleLabel = make_label(this, QStringLiteral("TitleLabel"), QStringLiteral("Import / Export Settings"),
                             QRect(10, 12, 320, 30));
@@ -91,12 +91,12 @@ void TImportExportForm::create_controls()
         caption->setAlignment(Qt::AlignHCenter | Qt::AlignTop);  // right under its button
     Button3 = make_button(this, QStringLiteral("Button3"), QStringLiteral("Close"), QRect(130, 220, 80, 28));
 
-    connect(Button1, &QPushButton::clicked, this, &TImportExportForm::Button1Click);
-    connect(Button2, &QPushButton::clicked, this, &TImportExportForm::Button2Click);
+    connect(Button1, &QPushButton::clicked, this, &ExchangeDialog::Button1Click);
+    connect(Button2, &QPushButton::clicked, this, &ExchangeDialog::Button2Click);
     connect(Button3, &QPushButton::clicked, this, &QDialog::accept);
 }
 
-void TImportExportForm::FormCreate(QWidget* main_window)
+void ExchangeDialog::FormCreate(QWidget* main_window)
 {
     if (!main_window)
         return;
@@ -105,7 +105,7 @@ void TImportExportForm::FormCreate(QWidget* main_window)
     setFont(main_window->font());
 }
 
-void TImportExportForm::FormActivate()
+void ExchangeDialog::FormActivate()
 {
     guarded([this] {
         const QString name = get_current_format_name();
@@ -114,7 +114,7 @@ void TImportExportForm::FormActivate()
     });
 }
 
-void TImportExportForm::Button1Click()
+void ExchangeDialog::Button1Click()
 {
     guarded([this] {
         const QString file = SaveFileDialog(kFileDescription, kFileExtension, user_data_path);
@@ -130,14 +130,14 @@ void TImportExportForm::Button1Click()
     });
 }
 
-void TImportExportForm::Button2Click()
+void ExchangeDialog::Button2Click()
 {
     guarded([this] {
         const QString file = OpenFileDialog(kFileDescription, kFileExtension, user_data_path);
         if (file.isEmpty())
             return;
         // Read and checked before the hour-glass, so a refusal is not shown under it.
-        const std::optional<TIniFile> document = open_exchange_file(file);
+        const std::optional<IniFile> document = open_exchange_file(file);
         if (!document)
             return;
         {
@@ -151,13 +151,13 @@ void TImportExportForm::Button2Click()
     });
 }
 
-void TImportExportForm::showEvent(QShowEvent* event)
+void ExchangeDialog::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
     FormActivate();
 }
 
-void TImportExportForm::changeEvent(QEvent* event)
+void ExchangeDialog::changeEvent(QEvent* event)
 {
     QDialog::changeEvent(event);
     if (event->type() == QEvent::ActivationChange && isActiveWindow())

@@ -14,13 +14,13 @@ class QShowEvent;
 
 namespace qurlex {
 
-class TImportExportForm : public QDialog {
+class ExchangeDialog : public QDialog {
     Q_OBJECT
 public:
     // main_window: the window whose look (style sheet, palette, font) the dialog takes. The
-    // first dialog made becomes ImportExportForm until it is destroyed.
-    explicit TImportExportForm(QWidget* main_window = nullptr);
-    ~TImportExportForm() override;
+    // first dialog made becomes the_exchange_dialog until it is destroyed.
+    explicit ExchangeDialog(QWidget* main_window = nullptr);
+    ~ExchangeDialog() override;
 
     // Takes the main window's look.
     void FormCreate(QWidget* main_window);
@@ -49,6 +49,6 @@ private:
 };
 
 // The one import/export dialog of the program (nullptr before start-up creates it).
-extern TImportExportForm* ImportExportForm;
+extern ExchangeDialog* the_exchange_dialog;
 
 }  // namespace qurlex

@@ -31,7 +31,7 @@
 
 namespace qurlex {
 
-TMainForm* MainForm = nullptr;
+MainWindow* the_main_window = nullptr;
 
 namespace {
 
@@ -54,7 +54,7 @@ QPushButton* make_button(const char* name, const QString& text)
 
 }  // namespace
 
-TMainForm::TMainForm(const QStringList& parameters, QWidget* parent)
+MainWindow::MainWindow(const QStringList& parameters, QWidget* parent)
     : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                               | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
       parameters_(parameters)
@@ -65,29 +65,29 @@ TMainForm::TMainForm(const QStringList& parameters, QWidget* parent)
     create_menu();
     connect_handlers();
     main_view = this;
-    MainForm = this;
+    the_main_window = this;
     try {
         FormCreate();
     } catch (...) {
         // No destructor runs for a window whose construction failed: uninstall it here.
         main_view = nullptr;
-        MainForm = nullptr;
+        the_main_window = nullptr;
         throw;
     }
     centre_on_screen();
 }
 
-TMainForm::~TMainForm()
+MainWindow::~MainWindow()
 {
     if (main_view == this)
         main_view = nullptr;
-    if (MainForm == this)
-        MainForm = nullptr;
+    if (the_main_window == this)
+        the_main_window = nullptr;
 }
 
 // ---- Building the window -----------------------------------------------------------------
 
-void TMainForm::create_controls()
+void MainWindow::create_controls()
 {
     auto* client = new QWidget(this);
     client->setObjectName(QStringLiteral("ClientArea"));
@@ -110,7 +110,7 @@ void TMainForm::create_controls()
     layout->addLayout(create_bottom_row());
 }
 
-QWidget* TMainForm::create_format_group()
+QWidget* MainWindow::create_format_group()
 {
     GroupBox1 = named(new QGroupBox(QStringLiteral("Format")), "GroupBox1");
     FormatComboBox = named(new QComboBox, "FormatComboBox");
@@ -131,7 +131,7 @@ QWidget* TMainForm::create_format_group()
     return GroupBox1;
 }
 
-QWidget* TMainForm::create_source_group()
+QWidget* MainWindow::create_source_group()
 {
     GroupBox2 = named(new QGroupBox(QStringLiteral("Source")), "GroupBox2");
     MorvikRadio = named(new QRadioButton(QStringLiteral("Morvik Editor")), "MorvikRadio");
@@ -160,7 +160,7 @@ QWidget* TMainForm::create_source_group()
     return GroupBox2;
 }
 
-QLayout* TMainForm::create_bottom_row()
+QLayout* MainWindow::create_bottom_row()
 {
     RemoteButton = named(new QToolButton, "RemoteButton");
     RemoteButton->setIcon(style()->standardIcon(QStyle::SP_DriveNetIcon));
@@ -180,7 +180,7 @@ QLayout* TMainForm::create_bottom_row()
     return row;
 }
 
-void TMainForm::create_menu()
+void MainWindow::create_menu()
 {
     MainMenu1 = menuBar()->addMenu(product_name.isEmpty() ? QStringLiteral("Qurlex") : product_name);
     MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
@@ -197,24 +197,24 @@ void TMainForm::create_menu()
     MenuQuit->setShortcut(QKeySequence(QStringLiteral("Ctrl+Q")));
 }
 
-void TMainForm::connect_handlers()
+void MainWindow::connect_handlers()
 {
-    connect(FormatComboBox, &QComboBox::currentIndexChanged, this, &TMainForm::FormatComboBoxChange);
-    connect(EditButton, &QPushButton::clicked, this, &TMainForm::EditButtonClick);
-    connect(NewButton, &QPushButton::clicked, this, &TMainForm::NewButtonClick);
-    connect(DeleteButton, &QPushButton::clicked, this, &TMainForm::DeleteButtonClick);
-    connect(FileNameButton, &QToolButton::clicked, this, &TMainForm::FileNameButtonClick);
-    connect(PreviewButton, &QPushButton::clicked, this, &TMainForm::PreviewButtonClick);
-    connect(PrintButton, &QPushButton::clicked, this, &TMainForm::PrintButtonClick);
-    connect(CloseButton, &QPushButton::clicked, this, &TMainForm::CloseButtonClick);
-    connect(RemoteButton, &QToolButton::clicked, this, &TMainForm::RemoteButtonClick);
-    connect(MenuAbout, &QAction::triggered, this, &TMainForm::MenuAboutClick);
-    connect(MenuHelp, &QAction::triggered, this, &TMainForm::MenuHelpClick);
-    connect(ReportHelpMenuItem, &QAction::triggered, this, &TMainForm::ReportHelpMenuItemClick);
-    connect(MenuQuit, &QAction::triggered, this, &TMainForm::MenuQuitClick);
+    connect(FormatComboBox, &QComboBox::currentIndexChanged, this, &MainWindow::FormatComboBoxChange);
+    connect(EditButton, &QPushButton::clicked, this, &MainWindow::EditButtonClick);
+    connect(NewButton, &QPushButton::clicked, this, &MainWindow::NewButtonClick);
+    connect(DeleteButton, &QPushButton::clicked, this, &MainWindow::DeleteButtonClick);
+    connect(FileNameButton, &QToolButton::clicked, this, &MainWindow::FileNameButtonClick);
+    connect(PreviewButton, &QPushButton::clicked, this, &MainWindow::PreviewButtonClick);
+    connect(PrintButton, &QPushButton::clicked, this, &MainWindow::PrintButtonClick);
+    connect(CloseButton, &QPushButton::clicked, this, &MainWindow::CloseButtonClick);
+    connect(RemoteButton, &QToolButton::clicked, this, &MainWindow::RemoteButtonClick);
+    connect(MenuAbout, &QAction::triggered, this, &MainWindow::MenuAboutClick);
+    connect(MenuHelp, &QAction::triggered, this, &MainWindow::MenuHelpClick);
+    connect(ReportHelpMenuItem, &QAction::triggered, this, &MainWindow::ReportHelpMenuItemClick);
+    connect(MenuQuit, &QAction::triggered, this, &MainWindow::MenuQuitClick);
 }
 
-void TMainForm::centre_on_screen()
+void MainWindow::centre_on_screen()
 {
     adjustSize();
     setFixedSize(size());
@@ -222,14 +222,14 @@ void TMainForm::centre_on_screen()
         move(screen->availableGeometry().center() - rect().center());
 }
 
-QString TMainForm::nc_file_name() const
+QString MainWindow::nc_file_name() const
 {
     return FilenameEdit->text();
 }
 
 // ---- Creation and closing ----------------------------------------------------------------
 
-void TMainForm::FormCreate()
+void MainWindow::FormCreate()
 {
     apply_style_book(*this);
     MorvikRadio->hide();
@@ -238,9 +238,9 @@ void TMainForm::FormCreate()
     Label2->show();
     editor_is_source = false;
     read_program_settings();
-    if (!DataModule1)
+    if (!settings_tables)
         throw DataError(QStringLiteral("The settings database is not connected"));
-    DataModule1->open_settings_tables();
+    settings_tables->open_settings_tables();
     fill_formats_dropdown();
     if (!apply_command_line_format())
         return;
@@ -251,12 +251,12 @@ void TMainForm::FormCreate()
     RemoteButton->hide();
 }
 
-void TMainForm::select_start_format()
+void MainWindow::select_start_format()
 {
     select_starting_format(format_dropdown_, command_line_, last_format_name);
 }
 
-void TMainForm::read_program_settings()
+void MainWindow::read_program_settings()
 {
     const ProgramSettings settings = qurlex::read_program_settings();
     apply_program_settings(settings);
@@ -270,22 +270,22 @@ void TMainForm::read_program_settings()
         FileNameRadio->setChecked(true);
 }
 
-bool TMainForm::apply_command_line_format()
+bool MainWindow::apply_command_line_format()
 {
     return apply_format_switch(command_line_, format_dropdown_);
 }
 
-void TMainForm::save_last_format()
+void MainWindow::save_last_format()
 {
     qurlex::save_last_format(MorvikRadio->isChecked());
 }
 
-void TMainForm::FormClose()
+void MainWindow::FormClose()
 {
     guarded([this] { save_last_format(); });
 }
 
-void TMainForm::closeEvent(QCloseEvent* event)
+void MainWindow::closeEvent(QCloseEvent* event)
 {
     FormClose();
     event->accept();
@@ -293,7 +293,7 @@ void TMainForm::closeEvent(QCloseEvent* event)
 
 // ---- Format list and its buttons -----------------------------------------------------------
 
-void TMainForm::FormatComboBoxChange()
+void MainWindow::FormatComboBoxChange()
 {
     guarded([] {
         if (!displaying && settings_form_ready && format_view)
@@ -301,7 +301,7 @@ void TMainForm::FormatComboBoxChange()
     });
 }
 
-QString TMainForm::required_format_name()
+QString MainWindow::required_format_name()
 {
     const QString name = get_current_format_name();
     if (name.isEmpty())
@@ -309,7 +309,7 @@ QString TMainForm::required_format_name()
     return name;
 }
 
-void TMainForm::EditButtonClick()
+void MainWindow::EditButtonClick()
 {
     guarded([this] {
         const QString name = required_format_name();
@@ -317,22 +317,22 @@ void TMainForm::EditButtonClick()
             return;
         if (auto* window = dynamic_cast<QWidget*>(format_view))
             window->setWindowTitle(name);
-        DataModule1->FormatSettingsTable.filter_format(name);
+        settings_tables->FormatSettingsTable.filter_format(name);
         format_view->show_window();
     });
 }
 
-void TMainForm::NewButtonClick()
+void MainWindow::NewButtonClick()
 {
     guarded([this] {
-        if (!NewFormat)
-            NewFormat = new TNewFormat(this);
-        if (NewFormat->exec() == QDialog::Accepted && !NewFormat->FormatNameEdit->text().isEmpty() && format_view)
+        if (!the_new_format_dialog)
+            the_new_format_dialog = new NewFormatDialog(this);
+        if (the_new_format_dialog->exec() == QDialog::Accepted && !the_new_format_dialog->FormatNameEdit->text().isEmpty() && format_view)
             format_view->show_window();
     });
 }
 
-void TMainForm::DeleteButtonClick()
+void MainWindow::DeleteButtonClick()
 {
     guarded([this] {
         const QString name = required_format_name();
@@ -346,7 +346,7 @@ void TMainForm::DeleteButtonClick()
 
 // ---- NC file -------------------------------------------------------------------------------
 
-void TMainForm::FileNameButtonClick()
+void MainWindow::FileNameButtonClick()
 {
     guarded([this] {
         const QString chosen = OpenFileDialog(QString(), QString(), last_nc_folder);
@@ -355,13 +355,13 @@ void TMainForm::FileNameButtonClick()
     });
 }
 
-void TMainForm::FilenameEditDragOver(QDragMoveEvent* event)
+void MainWindow::FilenameEditDragOver(QDragMoveEvent* event)
 {
     event->setDropAction(Qt::CopyAction);
     event->accept();
 }
 
-void TMainForm::FilenameEditDragDrop(const QMimeData* data)
+void MainWindow::FilenameEditDragDrop(const QMimeData* data)
 {
     if (!data)
         return;
@@ -372,7 +372,7 @@ void TMainForm::FilenameEditDragDrop(const QMimeData* data)
         }
 }
 
-bool TMainForm::eventFilter(QObject* watched, QEvent* event)
+bool MainWindow::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched != FilenameEdit)
         return QMainWindow::eventFilter(watched, event);
@@ -398,34 +398,34 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event)
 
 // ---- Menu and the rest ---------------------------------------------------------------------
 
-void TMainForm::CloseButtonClick()
+void MainWindow::CloseButtonClick()
 {
     close();
 }
 
-void TMainForm::MenuQuitClick()
+void MainWindow::MenuQuitClick()
 {
     close();
 }
 
-void TMainForm::MenuAboutClick()
+void MainWindow::MenuAboutClick()
 {
     guarded([this] {
-        if (AboutBox)
-            AboutBox->exec();
+        if (about_box)
+            about_box->exec();
     });
 }
 
-void TMainForm::MenuHelpClick()
+void MainWindow::MenuHelpClick()
 {
     guarded([] { RunFile(user_data_path + QStringLiteral("Qurlex") + QStringLiteral(".pdf")); });
 }
 
-void TMainForm::ReportHelpMenuItemClick()
+void MainWindow::ReportHelpMenuItemClick()
 {
     guarded([] { RunFile(user_data_path + QStringLiteral("FR5UserManual-en.pdf")); });
 }
 
-void TMainForm::RemoteButtonClick() {}
+void MainWindow::RemoteButtonClick() {}
 
 }  // namespace qurlex

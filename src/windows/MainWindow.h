@@ -2,9 +2,9 @@
 // The main window: the format list (its selection is the program's current format), the NC
 // file name and the buttons that edit, create, delete, preview and print. Closing it ends the
 // program. It is the MainWindowView of the core routines and installs itself as main_view (and
-// as MainForm) when it is created.
+// as the_main_window) when it is created.
 //
-// Creation needs DataModule1: it reads the program settings file and the command line, opens
+// Creation needs settings_tables: it reads the program settings file and the command line, opens
 // the four settings tables, fills the format list and selects the starting format; it throws
 // DataError when the database cannot be read.
 
@@ -31,14 +31,14 @@ class QToolButton;
 
 namespace qurlex {
 
-class TAboutBox;
+class AboutBox;
 
-class TMainForm : public QMainWindow, public MainWindowView {
+class MainWindow : public QMainWindow, public MainWindowView {
     Q_OBJECT
 public:
     // parameters: the program's command-line parameters, without the program name.
-    explicit TMainForm(const QStringList& parameters = {}, QWidget* parent = nullptr);
-    ~TMainForm() override;
+    explicit MainWindow(const QStringList& parameters = {}, QWidget* parent = nullptr);
+    ~MainWindow() override;
 
     // MainWindowView
     Dropdown& format_combo() override { return format_dropdown_; }
@@ -86,7 +86,7 @@ public:
     bool print_sheet(const QString& file_name);
 
     // The About box the menu shows (created at start-up; the main window never owns it).
-    QPointer<TAboutBox> AboutBox;
+    QPointer<AboutBox> about_box;
 
     QLabel* Label1 = nullptr;
     QGroupBox* GroupBox1 = nullptr;
@@ -131,6 +131,6 @@ private:
 };
 
 // The program's main window (nullptr before start-up creates it).
-extern TMainForm* MainForm;
+extern MainWindow* the_main_window;
 
 }  // namespace qurlex

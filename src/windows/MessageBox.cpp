@@ -22,7 +22,7 @@
 
 namespace qurlex {
 
-std::function<void(TMy&)> TMy::shown_hook;
+std::function<void(MessageBox&)> MessageBox::shown_hook;
 
 namespace {
 
@@ -255,7 +255,7 @@ QPushButton* make_button(QWidget* parent, const char* name, int x)
 
 }  // namespace
 
-TMy::TMy(QWidget* parent)
+MessageBox::MessageBox(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
 {
     setObjectName(QStringLiteral("My"));
@@ -264,7 +264,7 @@ TMy::TMy(QWidget* parent)
     FormCreate();
 }
 
-void TMy::create_controls()
+void MessageBox::create_controls()
 {
     TitleLabel = make_text_label(this, "TitleLabel", QRect(87, 3, 298, 37));
     QFont headline;  // only size and weight: the family comes from the style
@@ -295,12 +295,12 @@ void TMy::create_controls()
     Button3 = make_button(this, "Button3", 293);
     setTabOrder(Button1, Button2);
     setTabOrder(Button2, Button3);
-    connect(Button1, &QPushButton::clicked, this, &TMy::Button1Click);
-    connect(Button2, &QPushButton::clicked, this, &TMy::Button2Click);
-    connect(Button3, &QPushButton::clicked, this, &TMy::Button3Click);
+    connect(Button1, &QPushButton::clicked, this, &MessageBox::Button1Click);
+    connect(Button2, &QPushButton::clicked, this, &MessageBox::Button2Click);
+    connect(Button3, &QPushButton::clicked, this, &MessageBox::Button3Click);
 }
 
-void TMy::FormCreate()
+void MessageBox::FormCreate()
 {
     ImageStop->hide();
     ImageQuestion->hide();
@@ -310,7 +310,7 @@ void TMy::FormCreate()
     BodyLabel->resize(283, BodyLabel->height());
 }
 
-int TMy::Mess(const QString& text, const QString& detail, int kind)
+int MessageBox::Mess(const QString& text, const QString& detail, int kind)
 {
     FMessageType = kind;
     setWindowTitle(FTitleCaption);
@@ -325,7 +325,7 @@ int TMy::Mess(const QString& text, const QString& detail, int kind)
     return exec();
 }
 
-void TMy::fit_detail()
+void MessageBox::fit_detail()
 {
     const int width = BodyScroll->width() - BodyScroll->verticalScrollBar()->sizeHint().width();
     const int needed = BodyLabel->heightForWidth(width);
@@ -338,7 +338,7 @@ void TMy::fit_detail()
     setFixedSize(393, 142 + grow);
 }
 
-void TMy::show_buttons_for(int kind)
+void MessageBox::show_buttons_for(int kind)
 {
     QPushButton* const buttons[3] = {Button1, Button2, Button3};
     QLabel* const pictures[3] = {ImageWarning, ImageQuestion, ImageStop};
@@ -371,16 +371,16 @@ void TMy::show_buttons_for(int kind)
     pictures[layout.picture]->show();
 }
 
-void TMy::Button1Click() { done(button_values[0]); }
-void TMy::Button2Click() { done(button_values[1]); }
-void TMy::Button3Click() { done(button_values[2]); }
+void MessageBox::Button1Click() { done(button_values[0]); }
+void MessageBox::Button2Click() { done(button_values[1]); }
+void MessageBox::Button3Click() { done(button_values[2]); }
 
-void TMy::reject()
+void MessageBox::reject()
 {
     done(escape_value);
 }
 
-void TMy::SetMyStylebook(QWidget* style_source)
+void MessageBox::SetMyStylebook(QWidget* style_source)
 {
     my_stylebook = style_source;
     if (!style_source)
@@ -390,12 +390,12 @@ void TMy::SetMyStylebook(QWidget* style_source)
     setFont(style_source->font());
 }
 
-QColor TMy::TextColor() const
+QColor MessageBox::TextColor() const
 {
     return TitleLabel->palette().color(QPalette::WindowText);
 }
 
-void TMy::SetTextColor(const QColor& color)
+void MessageBox::SetTextColor(const QColor& color)
 {
     for (QLabel* label : {TitleLabel, BodyLabel}) {
         QPalette palette = label->palette();
@@ -408,7 +408,7 @@ int MyMessage(const QString& text, const QString& detail, int kind, QWidget* sty
               const QString& title)
 {
     QWidget* owner = style_source ? style_source->window() : QApplication::activeWindow();
-    QPointer<TMy> box = new TMy(owner);
+    QPointer<MessageBox> box = new MessageBox(owner);
     box->SetTitleCaption(title.isEmpty() ? QGuiApplication::applicationDisplayName() : title);
     box->SetMyStylebook(style_source);
     const int result = box->Mess(text, detail, kind);

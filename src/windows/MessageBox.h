@@ -30,11 +30,11 @@ class QScrollArea;
 
 namespace qurlex {
 
-class TMy : public QDialog {
+class MessageBox : public QDialog {
     Q_OBJECT
 public:
     // parent: the window the box is centred over and stays above (none: the screen).
-    explicit TMy(QWidget* parent = nullptr);
+    explicit MessageBox(QWidget* parent = nullptr);
 
     // Lays the box out for kind, shows it modally and returns the clicked button's value.
     int Mess(const QString& text, const QString& detail, int kind);
@@ -55,7 +55,7 @@ public:
 
     // Called with the box right after it is shown, from its own modal loop: tests read the box
     // and click a button here. Empty in the program.
-    static std::function<void(TMy&)> shown_hook;
+    static std::function<void(MessageBox&)> shown_hook;
 
     QString FTitleCaption;
     int FMessageType = 0;

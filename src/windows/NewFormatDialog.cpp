@@ -14,7 +14,7 @@
 
 namespace qurlex {
 
-TNewFormat* NewFormat = nullptr;
+NewFormatDialog* the_new_format_dialog = nullptr;
 
 namespace {
 
@@ -29,7 +29,7 @@ QPushButton* make_button(QWidget* parent, const char* name, const QString& text)
 
 }  // namespace
 
-TNewFormat::TNewFormat(QWidget* parent)
+NewFormatDialog::NewFormatDialog(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
 {
     setObjectName(QStringLiteral("NewFormat"));
@@ -39,13 +39,13 @@ TNewFormat::TNewFormat(QWidget* parent)
     FormCreate();
 }
 
-TNewFormat::~TNewFormat()
+NewFormatDialog::~NewFormatDialog()
 {
-    if (NewFormat == this)
-        NewFormat = nullptr;
+    if (the_new_format_dialog == this)
+        the_new_format_dialog = nullptr;
 }
 
-void TNewFormat::create_controls()
+void NewFormatDialog::create_controls()
 {
     Label1 = new QLabel(QStringLiteral("New Format Name:"), this);
     Label1->setObjectName(QStringLiteral("Label1"));
@@ -78,36 +78,36 @@ void TNewFormat::create_controls()
     layout->addStretch();
     layout->addLayout(cancel_row);
 
-    connect(CreateNewButton, &QPushButton::clicked, this, &TNewFormat::CreateNewButtonClick);
-    connect(CopyButton, &QPushButton::clicked, this, &TNewFormat::CopyButtonClick);
-    connect(CancelButton, &QPushButton::clicked, this, &TNewFormat::CancelButtonClick);
+    connect(CreateNewButton, &QPushButton::clicked, this, &NewFormatDialog::CreateNewButtonClick);
+    connect(CopyButton, &QPushButton::clicked, this, &NewFormatDialog::CopyButtonClick);
+    connect(CancelButton, &QPushButton::clicked, this, &NewFormatDialog::CancelButtonClick);
 }
 
-void TNewFormat::FormCreate()
+void NewFormatDialog::FormCreate()
 {
     apply_style_book(*this);
 }
 
-void TNewFormat::FormActivate()
+void NewFormatDialog::FormActivate()
 {
     FormatNameEdit->setFocus(Qt::ActiveWindowFocusReason);
 }
 
-void TNewFormat::showEvent(QShowEvent* event)
+void NewFormatDialog::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
     // Offscreen and some window managers never activate a dialog: focus the edit at once too.
     FormActivate();
 }
 
-void TNewFormat::changeEvent(QEvent* event)
+void NewFormatDialog::changeEvent(QEvent* event)
 {
     QDialog::changeEvent(event);
     if (event->type() == QEvent::ActivationChange && isActiveWindow())
         FormActivate();
 }
 
-QString TNewFormat::checked_name()
+QString NewFormatDialog::checked_name()
 {
     const QString name = FormatNameEdit->text();
     switch (check_new_format_name(name)) {
@@ -122,7 +122,7 @@ QString TNewFormat::checked_name()
     return QString();
 }
 
-void TNewFormat::CreateNewButtonClick()
+void NewFormatDialog::CreateNewButtonClick()
 {
     guarded([this] {
         const QString name = checked_name();
@@ -133,7 +133,7 @@ void TNewFormat::CreateNewButtonClick()
     });
 }
 
-void TNewFormat::CopyButtonClick()
+void NewFormatDialog::CopyButtonClick()
 {
     guarded([this] {
         const QString name = checked_name();
@@ -142,7 +142,7 @@ void TNewFormat::CopyButtonClick()
     });
 }
 
-void TNewFormat::CancelButtonClick()
+void NewFormatDialog::CancelButtonClick()
 {
     reject();
 }

@@ -13,11 +13,11 @@ class QPushButton;
 
 namespace qurlex {
 
-class TNewFormat : public QDialog {
+class NewFormatDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit TNewFormat(QWidget* parent = nullptr);
-    ~TNewFormat() override;
+    explicit NewFormatDialog(QWidget* parent = nullptr);
+    ~NewFormatDialog() override;
 
     void FormCreate();
     void FormActivate();
@@ -44,6 +44,6 @@ private:
 };
 
 // The one new-format dialog of the program (nullptr before start-up creates it).
-extern TNewFormat* NewFormat;
+extern NewFormatDialog* the_new_format_dialog;
 
 }  // namespace qurlex

@@ -8,7 +8,7 @@
 
 namespace qurlex {
 
-void open_report_designer(TReportComponent& component, const QString& template_path, QWidget* parent)
+void open_report_designer(ReportComponent& component, const QString& template_path, QWidget* parent)
 {
     open_report_designer(template_path,
                          {&component.frxSingleTable, &component.frxToolTable, &component.frxListTable}, parent);

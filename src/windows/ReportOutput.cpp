@@ -27,14 +27,14 @@ namespace qurlex {
 
 // ---- Dataset bridges -----------------------------------------------------------------------
 
-ResultDataBridge::ResultDataBridge(QString user_name, ResultDataset TDataModule1::*table)
+ResultDataBridge::ResultDataBridge(QString user_name, ResultDataset SettingsTables::*table)
     : user_name_(std::move(user_name)), table_(table)
 {
 }
 
 const ResultDataset* ResultDataBridge::table() const
 {
-    return DataModule1 ? &(DataModule1->*table_) : nullptr;
+    return settings_tables ? &(settings_tables->*table_) : nullptr;
 }
 
 bool ResultDataBridge::is_open() const
@@ -98,7 +98,7 @@ QByteArray file_bytes(const QString& path)
 // the user edits it from the preview) and the component's three tables.
 class PreviewSource {
 public:
-    explicit PreviewSource(TReportComponent& component)
+    explicit PreviewSource(ReportComponent& component)
         : component_(component),
           path_(component.frxReport1.file_name()),
           report_(std::make_shared<const report::ReportTemplate>(component.frxReport1.report_template()))
@@ -143,12 +143,12 @@ public:
     }
 
 private:
-    TReportComponent& component_;
+    ReportComponent& component_;
     QString path_;
     std::shared_ptr<const report::ReportTemplate> report_;
 };
 
-void show_in_preview_window(TReportComponent& component, const report::PreparedReport& pages,
+void show_in_preview_window(ReportComponent& component, const report::PreparedReport& pages,
                             QWidget* parent)
 {
     report::PreviewWindow window(pages, parent);
@@ -184,7 +184,7 @@ DesignerOpener set_designer_opener(DesignerOpener opener)
     return previous;
 }
 
-void show_report_designer(TReportComponent& component, const QString& template_path, QWidget* parent)
+void show_report_designer(ReportComponent& component, const QString& template_path, QWidget* parent)
 {
     if (designer_opener)
         designer_opener(component, template_path, parent);
@@ -194,11 +194,11 @@ void show_report_designer(TReportComponent& component, const QString& template_p
 
 // ---- The report component ------------------------------------------------------------------
 
-TReportComponent::TReportComponent(QObject* owner)
+ReportComponent::ReportComponent(QObject* owner)
     : QObject(owner),
-      frxSingleTable(QStringLiteral("Single Table"), &TDataModule1::SingleItemsTable),
-      frxToolTable(QStringLiteral("Tool Table"), &TDataModule1::ToolTable),
-      frxListTable(QStringLiteral("List Table"), &TDataModule1::ListTable)
+      frxSingleTable(QStringLiteral("Single Table"), &SettingsTables::SingleItemsTable),
+      frxToolTable(QStringLiteral("Tool Table"), &SettingsTables::ToolTable),
+      frxListTable(QStringLiteral("List Table"), &SettingsTables::ListTable)
 {
     setObjectName(QStringLiteral("frxReport1"));
     frxReport1.bind_dataset(&frxSingleTable);
@@ -206,12 +206,12 @@ TReportComponent::TReportComponent(QObject* owner)
     frxReport1.bind_dataset(&frxListTable);
 }
 
-bool TReportComponent::LoadFromFile(const QString& path)
+bool ReportComponent::LoadFromFile(const QString& path)
 {
     return frxReport1.LoadFromFile(path);
 }
 
-bool TReportComponent::PrepareReport(bool clear_last)
+bool ReportComponent::PrepareReport(bool clear_last)
 {
     if (frxReport1.PrepareReport(clear_last))
         return true;
@@ -222,7 +222,7 @@ bool TReportComponent::PrepareReport(bool clear_last)
     return false;
 }
 
-void TReportComponent::ShowPreparedReport(QWidget* parent)
+void ReportComponent::ShowPreparedReport(QWidget* parent)
 {
     const std::shared_ptr<const report::PreparedReport> pages = frxReport1.prepared();
     if (!pages)
@@ -233,7 +233,7 @@ void TReportComponent::ShowPreparedReport(QWidget* parent)
         show_in_preview_window(*this, *pages, parent);
 }
 
-bool TReportComponent::Print()
+bool ReportComponent::Print()
 {
     const std::shared_ptr<const report::PreparedReport> pages = frxReport1.prepared();
     if (!pages)
@@ -247,16 +247,16 @@ bool TReportComponent::Print()
     return printed;
 }
 
-TReportComponent& report_component()
+ReportComponent& report_component()
 {
     QObject* owner = dynamic_cast<QObject*>(format_view);
     if (!owner)
         owner = QCoreApplication::instance();
-    auto* component = owner ? owner->findChild<TReportComponent*>(QStringLiteral("frxReport1"),
+    auto* component = owner ? owner->findChild<ReportComponent*>(QStringLiteral("frxReport1"),
                                                                   Qt::FindDirectChildrenOnly)
                             : nullptr;
     if (!component)
-        component = new TReportComponent(owner);
+        component = new ReportComponent(owner);
     return *component;
 }
 
@@ -283,7 +283,7 @@ bool report_file_found(const QString& path)
 }
 
 // Loads and prepares the format's template; true when there are pages to show or print.
-bool prepare_format_report(TReportComponent& component, const QString& nc_name)
+bool prepare_format_report(ReportComponent& component, const QString& nc_name)
 {
     const QString path = report_template_path();
     if (!report_file_found(path))
@@ -303,25 +303,25 @@ QWidget* preview_parent(QWidget* main_window)
 
 }  // namespace
 
-bool TMainForm::check_if_ready()
+bool MainWindow::check_if_ready()
 {
     return qurlex::check_if_ready();
 }
 
-bool TMainForm::print_sheet(const QString& file_name)
+bool MainWindow::print_sheet(const QString& file_name)
 {
     return qurlex::print_sheet(file_name);
 }
 
 // The preview rebuilds the result tables before any check; a refusal then leaves them empty.
-void TMainForm::PreviewButtonClick()
+void MainWindow::PreviewButtonClick()
 {
     guarded([this] {
         reset_all_tables();
         const QString nc_name = fix_path(FilenameEdit->text(), user_data_path);
         if (!check_if_ready() || !print_sheet(nc_name))
             return;
-        TReportComponent& component = report_component();
+        ReportComponent& component = report_component();
         if (prepare_format_report(component, nc_name))
             component.ShowPreparedReport(preview_parent(this));
     });
@@ -329,7 +329,7 @@ void TMainForm::PreviewButtonClick()
 
 // The print checks first and rebuilds the result tables only for a run that goes ahead; it never
 // shows a print dialog.
-void TMainForm::PrintButtonClick()
+void MainWindow::PrintButtonClick()
 {
     guarded([this] {
         if (FilenameEdit->text().isEmpty()) {
@@ -342,7 +342,7 @@ void TMainForm::PrintButtonClick()
         reset_all_tables();
         if (!print_sheet(nc_name))
             return;
-        TReportComponent& component = report_component();
+        ReportComponent& component = report_component();
         if (prepare_format_report(component, nc_name))
             component.Print();
     });

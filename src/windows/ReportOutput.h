@@ -20,19 +20,19 @@ class QWidget;
 namespace qurlex {
 
 class ResultDataset;
-class TDataModule1;
+class SettingsTables;
 
 namespace report {
 class PreparedReport;
 }
 
-// One result table of DataModule1 as the report engine reads it ("Single Table", "Tool Table",
-// "List Table"). The table is looked up in DataModule1 at every read, so the bridge follows the
+// One result table of settings_tables as the report engine reads it ("Single Table", "Tool Table",
+// "List Table"). The table is looked up in settings_tables at every read, so the bridge follows the
 // data module the program runs on; without one it reads as a closed dataset. The bridge only
 // reads: it never opens, closes or empties its table.
 class ResultDataBridge : public report::ReportDataSource {
 public:
-    ResultDataBridge(QString user_name, ResultDataset TDataModule1::*table);
+    ResultDataBridge(QString user_name, ResultDataset SettingsTables::*table);
 
     QString user_name() const override { return user_name_; }
     bool is_open() const override;
@@ -44,16 +44,16 @@ private:
     const ResultDataset* table() const;
 
     QString user_name_;
-    ResultDataset TDataModule1::*table_;
+    ResultDataset SettingsTables::*table_;
 };
 
 // The report component: one template loaded, prepared with the three result tables bound under
 // their user names. The format window owns it (as its child object "frxReport1"); the main
 // window's Preview and Print and the format window's report buttons all use this one.
-class TReportComponent : public QObject {
+class ReportComponent : public QObject {
     Q_OBJECT
 public:
-    explicit TReportComponent(QObject* owner = nullptr);
+    explicit ReportComponent(QObject* owner = nullptr);
 
     // Loads a template file; the answer is kept for the prepare (a template that cannot be read
     // fails there with the reader's text).
@@ -81,7 +81,7 @@ public:
 
 // The program's report component: the child "frxReport1" of the format window (format_view),
 // made on first use. Without a format window, one component owned by the application object.
-TReportComponent& report_component();
+ReportComponent& report_component();
 
 // How prepared pages are shown: by default the preview window, modal over parent. Tests replace
 // it (an empty function restores the window). Returns the previous one.
@@ -100,13 +100,13 @@ PagesPrinter set_pages_printer(PagesPrinter printer);
 // from and where the designer saves), with the result tables bound and filled. Returns when the
 // designer is closed. Defined in ReportDesignerCall.cpp, the one place the designer is opened
 // from (the format window's "Edit Report" and the preview's Edit).
-void open_report_designer(TReportComponent& component, const QString& template_path, QWidget* parent);
+void open_report_designer(ReportComponent& component, const QString& template_path, QWidget* parent);
 
 // What "Edit Report" and the preview's Edit open: open_report_designer, unless a test has put something in its place
 // (an empty function restores it). Returns the previous one.
-using DesignerOpener = std::function<void(TReportComponent& component, const QString& template_path,
+using DesignerOpener = std::function<void(ReportComponent& component, const QString& template_path,
                                           QWidget* parent)>;
 DesignerOpener set_designer_opener(DesignerOpener opener);
-void show_report_designer(TReportComponent& component, const QString& template_path, QWidget* parent);
+void show_report_designer(ReportComponent& component, const QString& template_path, QWidget* parent);
 
 }  // namespace qurlex

@@ -101,8 +101,8 @@ public:
         reset_program_state();
         user_data_path = data.path();
         make_run_data(data.path(), format_sql);
-        module = std::make_unique<TDataModule1>(nullptr, data.path());
-        DataModule1 = module.get();
+        module = std::make_unique<SettingsTables>(nullptr, data.path());
+        settings_tables = module.get();
         previous_shower = set_pages_shower([this](const report::PreparedReport& pages, const QString& name, QWidget*) {
             outputs.append({QStringLiteral("preview"), name, memo_texts(pages)});
             editor_source_seen << editor_is_source;
@@ -113,15 +113,15 @@ public:
             error = printer_error;
             return printer_error.isEmpty();
         });
-        main = std::make_unique<TMainForm>();
-        editor = new TSettingsForm(main.get());
+        main = std::make_unique<MainWindow>();
+        editor = new FormatWindow(main.get());
     }
     ~RunFixture()
     {
         main.reset();  // the format window with it
         set_pages_shower(previous_shower);
         set_pages_printer(previous_printer);
-        DataModule1 = nullptr;
+        settings_tables = nullptr;
         module.reset();
         reset_program_state();
     }
@@ -130,9 +130,9 @@ public:
 
     TempDataFolder data;
     RecordingMessenger messages;
-    std::unique_ptr<TDataModule1> module;
-    std::unique_ptr<TMainForm> main;
-    TSettingsForm* editor = nullptr;
+    std::unique_ptr<SettingsTables> module;
+    std::unique_ptr<MainWindow> main;
+    FormatWindow* editor = nullptr;
     QVector<Output> outputs;
     QVector<bool> editor_source_seen;  // editor_is_source at each preview
     QString printer_error;             // what the fake printer answers; empty: printed

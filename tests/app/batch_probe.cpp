@@ -27,13 +27,13 @@ void say(const QString& line)
 int main(int argc, char** argv)
 {
     QurlexApplication app(argc, argv);
-    TMy::shown_hook = [](TMy& box) {
+    MessageBox::shown_hook = [](MessageBox& box) {
         say(QStringLiteral("MESSAGE: ") + box.TitleLabel->text() + QStringLiteral(" | ") + box.BodyLabel->text());
         box.reject();
     };
     set_pages_shower([](const report::PreparedReport& pages, const QString& name, QWidget*) {
         say(QStringLiteral("PREVIEW: ") + name);
-        say(QStringLiteral("MAIN WINDOW VISIBLE: %1").arg(MainForm && MainForm->isVisible() ? 1 : 0));
+        say(QStringLiteral("MAIN WINDOW VISIBLE: %1").arg(the_main_window && the_main_window->isVisible() ? 1 : 0));
         for (const report::PreparedPage& page : pages.pages())
             for (const report::PreparedItem& item : page.items)
                 if (item.kind == report::PreparedItem::Kind::Memo)

@@ -62,7 +62,7 @@ void run_command(ProgramWindows& windows, const QString& line)
 int main(int argc, char** argv)
 {
     QurlexApplication app(argc, argv);
-    TMy::shown_hook = [](TMy& box) {
+    MessageBox::shown_hook = [](MessageBox& box) {
         say(stderr, QStringLiteral("MESSAGE: ") + box.TitleLabel->text() + QStringLiteral(" | ") + box.BodyLabel->text());
         box.reject();
     };

@@ -272,7 +272,7 @@ void TestBadInput::start_up_refuses_a_broken_database()
     if (lock)
         lock->release();
     QCOMPARE(file_bytes(home.database_file()), before);
-    QVERIFY(!DataModule1);
+    QVERIFY(!settings_tables);
 }
 
 void TestBadInput::writes_to_a_failing_database_change_nothing_data()
@@ -755,7 +755,7 @@ namespace {
 // Every value of an INI document by section and key, as a reader looks them up.
 QStringList ini_values(const QByteArray& bytes)
 {
-    TIniFile doc{QString()};
+    IniFile doc{QString()};
     doc.load_bytes(bytes);
     QStringList values;
     for (const QString& section : doc.ReadSections())
@@ -766,7 +766,7 @@ QStringList ini_values(const QByteArray& bytes)
 
 QByteArray ini_rewritten(const QByteArray& bytes)
 {
-    TIniFile doc{QString()};
+    IniFile doc{QString()};
     doc.load_bytes(bytes);
     return doc.to_bytes();
 }

@@ -72,7 +72,7 @@ QString read_as(InputKind kind, const QString& path)
         test::RecordingMessenger messages;
         return open_exchange_file(path) ? QString() : messages.messages.value(0).detail;
     }
-    case InputKind::SettingsFile: return TIniFile(path).load_error();
+    case InputKind::SettingsFile: return IniFile(path).load_error();
     case InputKind::DsnFile: return input_file_problem(path, kind);
     }
     return QString();

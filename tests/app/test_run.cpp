@@ -334,7 +334,7 @@ private slots:
         QList<QWidget*> parents;
         QStringList fields_seen;
         bool save = true;
-        FakeDesigner designer([&](TReportComponent& component, const QString& path, QWidget* parent) {
+        FakeDesigner designer([&](ReportComponent& component, const QString& path, QWidget* parent) {
             opened << path;
             parents << parent;
             fields_seen << component.frxToolTable.field_names().join(QLatin1Char(','));
@@ -392,7 +392,7 @@ private slots:
     {
         RunFixture f;
         set_pages_shower({});
-        FakeDesigner designer([](TReportComponent&, const QString& path, QWidget*) {
+        FakeDesigner designer([](ReportComponent&, const QString& path, QWidget*) {
             QVERIFY(test::write_file(path, "<TfrxReport><unclosed"));
         });
         f.main->FilenameEdit->setText(QStringLiteral("part.nc"));
@@ -413,7 +413,7 @@ private slots:
         RunFixture f;
         f.main->FilenameEdit->setText(QStringLiteral("part.nc"));
         click(f.main->PreviewButton);
-        TReportComponent& component = report_component();
+        ReportComponent& component = report_component();
         QCOMPARE(component.parent(), static_cast<QObject*>(f.editor));
         QCOMPARE(component.objectName(), QStringLiteral("frxReport1"));
         QCOMPARE(component.frxSingleTable.user_name(), QStringLiteral("Single Table"));

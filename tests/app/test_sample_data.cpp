@@ -326,14 +326,14 @@ void TestSampleData::extraction_fills_the_set_up_sheet() {
     QFETCH(int, comments);
 
     test::RecordingMessenger messages;
-    TDataModule1 module(nullptr, folder_);
-    DataModule1 = &module;
+    SettingsTables module(nullptr, folder_);
+    settings_tables = &module;
     test::PassMainView main_window;
     test::PassFormatView format_window;
     main_view = &main_window;
     format_view = &format_window;
     const auto restore = qScopeGuard([] {
-        DataModule1 = nullptr;
+        settings_tables = nullptr;
         main_view = nullptr;
         format_view = nullptr;
     });

@@ -80,7 +80,7 @@ private slots:
         QVERIFY(!database_found);
         QCOMPARE(home.everything(), before);
         QVERIFY(!main_view);
-        QVERIFY(!DataModule1);
+        QVERIFY(!settings_tables);
     }
 
     void unreadable_database_is_reported_and_left_alone_data()
@@ -110,7 +110,7 @@ private slots:
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), content);
         QVERIFY(!main_view);
-        QVERIFY(!DataModule1);
+        QVERIFY(!settings_tables);
     }
 
     void good_database_creates_the_windows_in_order()
@@ -128,8 +128,8 @@ private slots:
             QVERIFY(messages.texts.isEmpty());
             QVERIFY(database_found);
             QCOMPARE(user_data_path, home.data_folder());
-            QCOMPARE(DataModule1, windows.data_module.get());
-            QCOMPARE(MainForm, windows.main_form.get());
+            QCOMPARE(settings_tables, windows.data_module.get());
+            QCOMPARE(the_main_window, windows.main_form.get());
             QCOMPARE(main_view, static_cast<MainWindowView*>(windows.main_form.get()));
             QCOMPARE(windows.main_form->FormatComboBox->count(), 2);
             QCOMPARE(windows.main_form->FormatComboBox->currentText(), QStringLiteral("MILL"));
@@ -137,22 +137,22 @@ private slots:
             QCOMPARE(format_view, static_cast<FormatWindowView*>(windows.settings_form.data()));
             QVERIFY(settings_form_ready);
             QVERIFY(windows.new_format);
-            QCOMPARE(NewFormat, windows.new_format.data());
+            QCOMPARE(the_new_format_dialog, windows.new_format.data());
             QCOMPARE(windows.new_format->parentWidget(), windows.main_form.get());
             QVERIFY(windows.about_box);
-            QCOMPARE(windows.main_form->AboutBox.data(), windows.about_box.get());
+            QCOMPARE(windows.main_form->about_box.data(), windows.about_box.get());
             QVERIFY(!windows.about_box->parentWidget());  // keeps its own look
             QVERIFY(windows.import_export);
-            QCOMPARE(ImportExportForm, windows.import_export.data());
+            QCOMPARE(the_exchange_dialog, windows.import_export.data());
             QCOMPARE(windows.import_export->parentWidget(), windows.main_form.get());
             QVERIFY(!windows.main_form->isVisible() && !windows.new_format->isVisible());
         }
         QVERIFY(!main_view);
-        QVERIFY(!MainForm);
-        QVERIFY(!NewFormat);
-        QVERIFY(!ImportExportForm);
+        QVERIFY(!the_main_window);
+        QVERIFY(!the_new_format_dialog);
+        QVERIFY(!the_exchange_dialog);
         QVERIFY(!format_view);
-        QVERIFY(!DataModule1);
+        QVERIFY(!settings_tables);
         set_messenger(nullptr);
     }
 

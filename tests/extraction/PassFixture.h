@@ -71,7 +71,7 @@ public:
     {
         reset_program_state();
         user_data_path = data.path();
-        DataModule1 = &module;
+        settings_tables = &module;
         main_view = &main;
         format_view = &editor;
         module.open_settings_tables();
@@ -80,7 +80,7 @@ public:
     {
         main_view = nullptr;
         format_view = nullptr;
-        DataModule1 = nullptr;
+        settings_tables = nullptr;
         reset_program_state();
     }
 
@@ -166,7 +166,7 @@ public:
 
     TempDataFolder data;
     RecordingMessenger messages;
-    TDataModule1 module{nullptr, data.path()};
+    SettingsTables module{nullptr, data.path()};
     PassMainView main;
     PassFormatView editor;
 };

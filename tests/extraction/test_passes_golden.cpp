@@ -106,7 +106,7 @@ QString dump(const ResultDataset& table)
     return out;
 }
 
-QString dump_all(const TDataModule1& module)
+QString dump_all(const SettingsTables& module)
 {
     return dump(module.SingleItemsTable) + dump(module.ToolTable) + dump(module.ListTable);
 }

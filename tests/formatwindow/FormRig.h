@@ -41,9 +41,9 @@ struct FormRig : FormatFixture {
              {name, make_field(name), begin});
     }
     // Creates the window with the previews installed and shows it.
-    TSettingsForm& open()
+    FormatWindow& open()
     {
-        form = std::make_unique<TSettingsForm>();
+        form = std::make_unique<FormatWindow>();
         install_rule_preview(*form);
         form->show();
         if (!QTest::qWaitForWindowExposed(form.get()))
@@ -52,7 +52,7 @@ struct FormRig : FormatFixture {
     }
 
     RecordingMessenger messages;
-    std::unique_ptr<TSettingsForm> form;
+    std::unique_ptr<FormatWindow> form;
 };
 
 }  // namespace qurlex::test

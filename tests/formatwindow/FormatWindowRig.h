@@ -33,7 +33,7 @@ struct Fixture {
     {
         reset_program_state();
         user_data_path = data.path();
-        DataModule1 = &module;
+        settings_tables = &module;
         main_view = &main;
         module.open_settings_tables();
         add_format(QStringLiteral("MILL"));
@@ -41,7 +41,7 @@ struct Fixture {
     ~Fixture()
     {
         form.reset();
-        DataModule1 = nullptr;
+        settings_tables = nullptr;
         main_view = nullptr;
         reset_program_state();
     }
@@ -60,9 +60,9 @@ struct Fixture {
                             "BeginText, IncludeBeginText, DataLinkDSN, DataLinkSQL) VALUES ('MILL', ?, ?, ?, ?, ?, ?, ?)"),
              {name, make_field(name), slot, begin, include_start ? 1 : 0, dsn, sql});
     }
-    TSettingsForm& open()
+    FormatWindow& open()
     {
-        form = std::make_unique<TSettingsForm>();
+        form = std::make_unique<FormatWindow>();
         form->show();
         if (!QTest::qWaitForWindowExposed(form.get()))
             qFatal("window not exposed");
@@ -115,10 +115,10 @@ struct Fixture {
     }
 
     TempDataFolder data;
-    TDataModule1 module{nullptr, data.path()};
+    SettingsTables module{nullptr, data.path()};
     MainView main;
     RecordingMessenger messages;
-    std::unique_ptr<TSettingsForm> form;
+    std::unique_ptr<FormatWindow> form;
 };
 
 // Records the preview calls the window makes.

@@ -32,7 +32,7 @@ namespace {
 // single item PROGRAM in slot 1 each) and the data-link dialog.
 struct Fixture {
     ~Fixture() { dialog.reset(); }  // before the window and the data module
-    TSettingsForm& open_window() { return rig.open(); }
+    FormatWindow& open_window() { return rig.open(); }
     void add_item(const char* table, const QString& name, int slot, const QString& dsn, const QString& sql)
     {
         rig.exec(QStringLiteral("INSERT INTO %1 (FormatName, Description, ReportField, SeqOrder, DataLinkDSN, "
@@ -55,7 +55,7 @@ struct Fixture {
     }
 
     test::FormRig rig{QByteArray("T1\nM6\n")};
-    std::unique_ptr<TDataLinkForm> dialog = std::make_unique<TDataLinkForm>();
+    std::unique_ptr<DataLinkDialog> dialog = std::make_unique<DataLinkDialog>();
 };
 
 // Answers the file dialog with a chosen name ("" for a cancel) and records what was asked.
@@ -77,11 +77,11 @@ private:
 
 // Opens the dialog as the DataLink buttons do and runs `inside` while it is shown modally; a
 // dialog still open afterwards is closed with its close button's result (nothing saved).
-void open_and(int tag, const QString& name, const QString& holder, const std::function<void(TDataLinkForm&)>& inside)
+void open_and(int tag, const QString& name, const QString& holder, const std::function<void(DataLinkDialog&)>& inside)
 {
     bool ran = false;
     QTimer::singleShot(0, [&] {
-        TDataLinkForm& d = *DataLinkForm;
+        DataLinkDialog& d = *the_data_link_dialog;
         ran = d.isVisible() && d.isModal();
         inside(d);
         if (d.isVisible())
@@ -126,7 +126,7 @@ private slots:
         QFETCH(QString, name);
         QFETCH(QString, text);
         QFETCH(QRect, geometry);
-        TDataLinkForm d;
+        DataLinkDialog d;
         d.show();
         QVERIFY(QTest::qWaitForWindowExposed(&d));
         QWidget* control = d.findChild<QWidget*>(name);
@@ -137,8 +137,8 @@ private slots:
 
     void window_is_a_fixed_dialog_with_large_field_labels()
     {
-        TDataLinkForm d;
-        QCOMPARE(DataLinkForm, &d);
+        DataLinkDialog d;
+        QCOMPARE(the_data_link_dialog, &d);
         QCOMPARE(d.windowTitle(), QStringLiteral("Data Link Properties"));
         QCOMPARE(d.objectName(), QStringLiteral("DataLinkForm"));
         d.show();
@@ -162,7 +162,7 @@ private slots:
     {
         QFETCH(QString, item);
         QFETCH(bool, full_size);
-        TDataLinkForm d;
+        DataLinkDialog d;
         d.set_item(1, item, QString());
         for (QLabel* label : {d.FieldCaptionLabel, d.FieldNameLabel}) {
             QVERIFY(label->font().pixelSize() <= 20);
@@ -198,7 +198,7 @@ private slots:
         Fixture f;
         f.dialog->DSNTextbox->setText(QStringLiteral("left over"));
         f.dialog->Tag = 7;
-        open_and(tag, item, holder, [&](TDataLinkForm& d) {
+        open_and(tag, item, holder, [&](DataLinkDialog& d) {
             QTEST(d.FieldNameLabel->text(), "field");
             QTEST(d.DSNTextbox->text(), "dsn");
             QTEST(d.SQLTextbox->text(), "sql");
@@ -228,12 +228,12 @@ private slots:
         QFETCH(QString, dsn);
         QFETCH(QString, sql);
         Fixture f;
-        TSettingsForm& w = f.open_window();
+        FormatWindow& w = f.open_window();
         w.DataLinkToolButton->TagString = QStringLiteral("before");
         w.DataLinkSingleButton->TagString = QStringLiteral("before");
         tool_items_changed = single_items_changed = false;
         int result = -1;
-        open_and(tag, QStringLiteral("ITEM"), QString(), [&](TDataLinkForm& d) {
+        open_and(tag, QStringLiteral("ITEM"), QString(), [&](DataLinkDialog& d) {
             d.DSNTextbox->setText(dsn);
             d.SQLTextbox->setText(sql);
             click(d.SaveButton);
@@ -252,15 +252,15 @@ private slots:
     void a_saved_holder_opens_again_with_the_same_texts()
     {
         Fixture f;
-        TSettingsForm& w = f.open_window();
+        FormatWindow& w = f.open_window();
         const QString sql = QStringLiteral("SELECT a FROM t WHERE x='{T}' AND y='&' & 1");
-        open_and(1, QStringLiteral("TOOL NO"), QString(), [&](TDataLinkForm& d) {
+        open_and(1, QStringLiteral("TOOL NO"), QString(), [&](DataLinkDialog& d) {
             d.DSNTextbox->setText(QStringLiteral("parts.dsn"));
             d.SQLTextbox->setText(sql);
             click(d.SaveButton);
         });
         f.dialog->clear_boxes();
-        open_and(1, w.ToolDescription->text(), w.DataLinkToolButton->TagString, [&](TDataLinkForm& d) {
+        open_and(1, w.ToolDescription->text(), w.DataLinkToolButton->TagString, [&](DataLinkDialog& d) {
             QCOMPARE(d.DSNTextbox->text(), QStringLiteral("parts.dsn"));
             QCOMPARE(d.SQLTextbox->text(), sql);
         });
@@ -269,10 +269,10 @@ private slots:
     void browse_on_the_items_tab_then_save_stores_the_single_link()
     {
         Fixture f;
-        TSettingsForm& w = f.open_window();
+        FormatWindow& w = f.open_window();
         last_dsn_folder = QStringLiteral("/links/");
         FileDialogAnswer answer(QStringLiteral("/links/parts.dsn"));
-        open_and(2, w.SingleDescription->text(), w.DataLinkSingleButton->TagString, [&](TDataLinkForm& d) {
+        open_and(2, w.SingleDescription->text(), w.DataLinkSingleButton->TagString, [&](DataLinkDialog& d) {
             QCOMPARE(d.FieldNameLabel->text(), QStringLiteral("PROGRAM"));
             d.SQLTextbox->setText(QStringLiteral("SELECT name FROM progs WHERE no={PROGRAM}"));
             click(d.BrowseButton);
@@ -300,7 +300,7 @@ private slots:
         Fixture f;
         f.open_window();
         FileDialogAnswer cancel{QString()};
-        open_and(1, QStringLiteral("TOOL NO"), QStringLiteral("old.dsn&SELECT 1"), [&](TDataLinkForm& d) {
+        open_and(1, QStringLiteral("TOOL NO"), QStringLiteral("old.dsn&SELECT 1"), [&](DataLinkDialog& d) {
             click(d.BrowseButton);
             QCOMPARE(d.DSNTextbox->text(), QStringLiteral("old.dsn"));
             QCOMPARE(d.SQLTextbox->text(), QStringLiteral("SELECT 1"));
@@ -314,9 +314,9 @@ private slots:
     void closing_without_save_writes_nothing()
     {
         Fixture f;
-        TSettingsForm& w = f.open_window();
+        FormatWindow& w = f.open_window();
         w.DataLinkToolButton->TagString = QStringLiteral("old.dsn&SELECT 1");
-        open_and(1, QStringLiteral("TOOL NO"), w.DataLinkToolButton->TagString, [&](TDataLinkForm& d) {
+        open_and(1, QStringLiteral("TOOL NO"), w.DataLinkToolButton->TagString, [&](DataLinkDialog& d) {
             d.DSNTextbox->setFocus();
             QTest::keyClicks(d.DSNTextbox, QStringLiteral("x"));
             QTest::keyClick(d.DSNTextbox, Qt::Key_Return);  // no default button behind Return
@@ -332,11 +332,11 @@ private slots:
     void the_button_shows_the_stored_link_once_saved()
     {
         Fixture f;
-        TSettingsForm& w = f.open_window();
+        FormatWindow& w = f.open_window();
         w.SettingsTabControl->setCurrentIndex(0);
         QCOMPARE(w.DataLinkToolImage->toolTip(), QStringLiteral("Cross"));
         QTimer::singleShot(0, [&] {
-            TDataLinkForm& d = *DataLinkForm;
+            DataLinkDialog& d = *the_data_link_dialog;
             d.DSNTextbox->setText(QStringLiteral("tools.dsn"));
             d.SQLTextbox->setText(QStringLiteral("SELECT d FROM t WHERE n={T}"));
             click(d.SaveButton);
@@ -351,9 +351,9 @@ private slots:
     {
         Fixture f;
         f.add_item("ToolSettings", QStringLiteral("DIA"), 2, QStringLiteral("dia.dsn"), QStringLiteral("SELECT 2"));
-        TSettingsForm& w = f.open_window();
+        FormatWindow& w = f.open_window();
         w.SettingsTabControl->setCurrentIndex(0);
-        open_and(1, w.ToolDescription->text(), w.DataLinkToolButton->TagString, [&](TDataLinkForm& d) {
+        open_and(1, w.ToolDescription->text(), w.DataLinkToolButton->TagString, [&](DataLinkDialog& d) {
             d.DSNTextbox->setText(QStringLiteral("tools.dsn"));
             d.SQLTextbox->setText(QStringLiteral("SELECT d FROM t WHERE n={T}"));
             click(d.SaveButton);
@@ -368,10 +368,10 @@ private slots:
     {
         Fixture f;
         f.add_item("ToolSettings", QStringLiteral("DIA"), 2, QStringLiteral("a.dsn"), QStringLiteral("SELECT 1"));
-        TSettingsForm& w = f.open_window();
+        FormatWindow& w = f.open_window();
         w.SettingsTabControl->setCurrentIndex(0);
         w.ToolsFieldDropdown->setCurrentIndex(1);
-        open_and(1, w.ToolDescription->text(), w.DataLinkToolButton->TagString, [](TDataLinkForm&) {});
+        open_and(1, w.ToolDescription->text(), w.DataLinkToolButton->TagString, [](DataLinkDialog&) {});
         QCOMPARE(f.dialog->DSNTextbox->text(), QStringLiteral("a.dsn"));
         w.ToolsFieldDropdown->setCurrentIndex(4);
         QCOMPARE(f.dialog->DSNTextbox->text(), QString());
@@ -382,7 +382,7 @@ private slots:
     {
         Fixture f;
         int result = -1;
-        open_and(1, QStringLiteral("TOOL NO"), QString(), [&](TDataLinkForm& d) {
+        open_and(1, QStringLiteral("TOOL NO"), QString(), [&](DataLinkDialog& d) {
             d.DSNTextbox->setText(QStringLiteral("a.dsn"));
             click(d.SaveButton);
             result = d.result();
@@ -403,13 +403,13 @@ private slots:
         {
             ProgramWindows windows;
             QVERIFY(create_program(windows));
-            QVERIFY(DataLinkForm);
+            QVERIFY(the_data_link_dialog);
             QVERIFY(windows.settings_form);
             const QObjectList order = windows.main_form->children();
-            QVERIFY(order.indexOf(DataLinkForm) >= 0);
-            QVERIFY(order.indexOf(DataLinkForm) < order.indexOf(windows.settings_form.data()));
+            QVERIFY(order.indexOf(the_data_link_dialog) >= 0);
+            QVERIFY(order.indexOf(the_data_link_dialog) < order.indexOf(windows.settings_form.data()));
         }
-        QCOMPARE(DataLinkForm, nullptr);  // gone with the main window
+        QCOMPARE(the_data_link_dialog, nullptr);  // gone with the main window
         qputenv("HOME", saved_home);
         reset_program_state();
     }

@@ -57,7 +57,7 @@ class Designer {
 public:
     Designer()
     {
-        previous_ = set_designer_opener([this](TReportComponent& component, const QString& path, QWidget*) {
+        previous_ = set_designer_opener([this](ReportComponent& component, const QString& path, QWidget*) {
             paths << path;
             source_during << editor_is_source;
             if (component.frxReport1.PrepareReport())
@@ -393,7 +393,7 @@ private slots:
     void export_button_shows_the_import_export_dialog()
     {
         RunFixture f;
-        TImportExportForm dialog(f.main.get());
+        ExchangeDialog dialog(f.main.get());
         bool shown = false;
         when_dialog_opens([&] {
             shown = dialog.isVisible();
@@ -416,7 +416,7 @@ private slots:
         QFETCH(QString, button);
         QFETCH(int, tag);
         RunFixture f;
-        TDataLinkForm dialog(f.main.get());
+        DataLinkDialog dialog(f.main.get());
         f.editor->ToolDescription->setText(QStringLiteral("TOOL NO"));
         f.editor->SingleDescription->setText(QStringLiteral("PART NAME"));
         f.editor->DataLinkToolButton->TagString = QStringLiteral("tools.dsn&SELECT a FROM t WHERE n = {V} & 1");

@@ -65,7 +65,7 @@ private slots:
         QFETCH(QString, name);
         QFETCH(QString, text);
         Fixture f;
-        TSettingsForm& w = f.open();
+        FormatWindow& w = f.open();
         auto* button = w.findChild<QAbstractButton*>(name);
         QVERIFY2(button, qPrintable(name));
         QCOMPARE(button->text(), text);
@@ -74,8 +74,8 @@ private slots:
     void window_layout_and_controls()
     {
         Fixture f;
-        QCOMPARE(TSettingsForm().windowTitle(), QStringLiteral("Format"));
-        TSettingsForm& w = f.open();
+        QCOMPARE(FormatWindow().windowTitle(), QStringLiteral("Format"));
+        FormatWindow& w = f.open();
         QCOMPARE(w.size(), QSize(576, 605));
         QCOMPARE(w.windowTitle(), QStringLiteral("Format: MILL"));  // once activated
         auto* tabs = child<QTabWidget>(w, "SettingsTabControl");
@@ -132,7 +132,7 @@ private slots:
     {
         Fixture f;
         user_data_path = QStringLiteral("/home/a.programmer.with.a.long.name/Documents/Qurlex/");
-        TSettingsForm& w = f.open();
+        FormatWindow& w = f.open();
         show_tab_of(w.UserPathLabel);
         PathLabel* label = w.UserPathLabel;
         QCOMPARE(label->toolTip(), user_data_path);
@@ -153,7 +153,7 @@ private slots:
     void memo_look_and_lines()
     {
         Fixture f;
-        TSettingsForm& w = f.open();
+        FormatWindow& w = f.open();
         NcMemo* memo = w.MyEditor;
         QCOMPARE(memo->tabWidth(), 4);
         QVERIFY(memo->paper().lightness() < 60);
@@ -182,7 +182,7 @@ private slots:
     void memo_trims_line_ends_and_round_trips_its_file()
     {
         Fixture f;
-        TSettingsForm& w = f.open();
+        FormatWindow& w = f.open();
         NcMemo* memo = w.MyEditor;
         memo->load_bytes("G0\r\n");
         memo->setCursorPosition(0, 2);
@@ -213,7 +213,7 @@ private slots:
     {
         Fixture f;
         f.add_tool(QStringLiteral("TOOL NO"), 1);
-        TSettingsForm& w = f.open();
+        FormatWindow& w = f.open();
         QStringList calls;
         w.install_preview(std::make_unique<RecordingPreview>(calls));
         type_into(w.ToolFieldStart, QStringLiteral("t"));  // tab change, then a key release
@@ -245,7 +245,7 @@ private slots:
         Fixture f;
         f.add_tool(QStringLiteral("TOOL NO"), 2, QStringLiteral("T"));
         f.add_tool(QStringLiteral("DIA"), 5, QStringLiteral("D"));
-        TSettingsForm& w = f.open();
+        FormatWindow& w = f.open();
         show_tab_of(w.ToolsFieldDropdown);
         w.ToolsFieldDropdown->setCurrentIndex(1);
         // A change marked but not yet saved (as the data-link dialog's Browse leaves it).
@@ -267,7 +267,7 @@ private slots:
     void typing_a_name_saves_each_keystroke()
     {
         Fixture f;
-        TSettingsForm& w = f.open();
+        FormatWindow& w = f.open();
         w.SettingsTabControl->setCurrentIndex(0);
         w.ToolsFieldDropdown->setCurrentIndex(2);
         QCOMPARE(w.focusWidget(), w.ToolDescription);  // an empty slot asks for a name
@@ -290,7 +290,7 @@ private slots:
     {
         Fixture f;
         f.add_tool(QStringLiteral("TOOL NO"), 1);
-        TSettingsForm& w = f.open();
+        FormatWindow& w = f.open();
         type_into(w.ToolFieldStart, QStringLiteral("t"));
         QCOMPARE(f.column("ToolSettings", "BeginText", 1), QStringList{"T"});
         QVERIFY(!tool_items_changed);
@@ -338,7 +338,7 @@ private slots:
         f.add_tool(QStringLiteral("T"), 1);
         f.exec(QStringLiteral("INSERT INTO SingleSettings (FormatName, Description, ReportField, SeqOrder) "
                               "VALUES ('MILL', 'S', 'S', 1)"));
-        TSettingsForm& w = f.open();
+        FormatWindow& w = f.open();
         auto* line = w.findChild<QLineEdit*>(edit);
         QVERIFY(line);
         line->setCursorPosition(line->text().size());
@@ -352,7 +352,7 @@ private slots:
         f.add_tool(QStringLiteral("TOOL NO"), 2, QStringLiteral("T"), true, QStringLiteral("parts.dsn"),
                    QStringLiteral("SELECT * FROM t WHERE a = {V} & 1"));
         f.add_tool(QStringLiteral("DIA"), 5, QStringLiteral("D"), false);
-        TSettingsForm& w = f.open();
+        FormatWindow& w = f.open();
         QCOMPARE(w.ToolsFieldDropdown->currentIndex(), 0);  // slot 1 after loading, empty
         QCOMPARE(w.ToolDescription->text(), QString());
         const QStringList before = f.dump();
@@ -389,7 +389,7 @@ private slots:
         Fixture f;
         f.exec(QStringLiteral("INSERT INTO SingleSettings (FormatName, Description, ReportField, SeqOrder) "
                               "VALUES ('MILL', 'PROG', 'PROG', 1)"));
-        TSettingsForm& w = f.open();
+        FormatWindow& w = f.open();
         show_tab_of(w.SingleFieldDropdown);
         QCOMPARE(w.SingleDescription->text(), QStringLiteral("PROG"));
         w.StartText->setText(QStringLiteral("O"));  // no key release: not saved yet
@@ -423,7 +423,7 @@ private slots:
         Fixture f;
         f.add_tool(QStringLiteral("TOOL NO"), 2);
         f.add_tool(QStringLiteral("OLD"), 5);
-        TSettingsForm& w = f.open();
+        FormatWindow& w = f.open();
         show_tab_of(w.ToolDescription);
         w.ToolsFieldDropdown->setCurrentIndex(4);
         w.ToolDescription->setText(QStringLiteral("TOOL-NO"));
@@ -444,7 +444,7 @@ private slots:
     void tab_change_stores_changed_file_names()
     {
         Fixture f;
-        TSettingsForm& w = f.open();
+        FormatWindow& w = f.open();
         type_into(w.ReportFile, QStringLiteral("sheet.fr3"));
         QVERIFY(file_settings_changed);
         QCOMPARE(f.main_row("ReportFile"), QString());
@@ -463,7 +463,7 @@ private slots:
         f.exec(QStringLiteral("UPDATE FormatSettings SET TestFile = ?, ReportFile = 'sheet.fr3', "
                               "DefaultPicturePath = ''"),
                {file.fileName()});
-        TSettingsForm& w = f.open();
+        FormatWindow& w = f.open();
         QCOMPARE(w.MyEditor->line(0), QByteArray("T1 M6"));
         QCOMPARE(w.ReportFile->text(), f.data.file(QStringLiteral("sheet.fr3")));
         QCOMPARE(w.DefaultPicturePath->text(), user_data_path);
@@ -515,7 +515,7 @@ private slots:
         QFETCH(bool, asked);
         QFETCH(bool, closed);
         Fixture f;
-        TSettingsForm& w = f.open();
+        FormatWindow& w = f.open();
         type_into(w.TestFile, QStringLiteral("a.nc"));
         if (modified)
             type_into(w.MyEditor, QStringLiteral("x"));
@@ -542,7 +542,7 @@ private slots:
     void closing_by_the_close_icon_asks_nothing()
     {
         Fixture f;
-        TSettingsForm& w = f.open();
+        FormatWindow& w = f.open();
         type_into(w.MyEditor, QStringLiteral("x"));
         type_into(w.TestFile, QStringLiteral("b.nc"));
         w.close();
@@ -556,7 +556,7 @@ private slots:
     {
         Fixture f;
         f.add_tool(QStringLiteral("TOOL NO"), 1, QStringLiteral("T"));
-        TSettingsForm& w = f.open();
+        FormatWindow& w = f.open();
         f.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON ToolSettings "
                               "BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
         type_into(w.ToolFieldStart, QStringLiteral("x"));
@@ -593,7 +593,7 @@ private slots:
                               "BeginText, EndText) VALUES ('MILL', 'PROGRAM', 'PROGRAM', 1, 'O', ' (')"));
         f.exec(QStringLiteral("INSERT INTO ListSettings (FormatName, Description, ReportField, SeqOrder, "
                               "BeginText, EndText, IncludeBeginText) VALUES ('MILL', 'OPERATIONS', 'OPERATIONS', 1, '(', ')', 1)"));
-        TSettingsForm& w = f.open();
+        FormatWindow& w = f.open();
         const char* names[] = {"tools", "items", "lists", "config"};
         for (int tab = 0; tab < 4; ++tab) {
             w.SettingsTabControl->setCurrentIndex(tab);
@@ -609,7 +609,7 @@ private slots:
     {
         Fixture f;
         f.add_tool(QStringLiteral("TOOL NO"), 1);
-        TSettingsForm& w = f.open();
+        FormatWindow& w = f.open();
         QByteArray text;
         for (int i = 0; i < 200000; ++i)
             text += "N" + QByteArray::number(i * 10) + " G1 X" + QByteArray::number(i % 500) + " Y2.5 F300\r\n";

@@ -904,7 +904,7 @@ private slots:
     void typing_a_rule_recolours_the_window_memo()
     {
         FormRig f("(ABC)\nT1 M3\nG0 X1\nM6\nO100\n");
-        TSettingsForm& w = f.open();
+        FormatWindow& w = f.open();
         auto& layer = dynamic_cast<HighlightLayer&>(*w.MyEditor->highlight_layer());
         auto codes = [&] {
             QStringList out;

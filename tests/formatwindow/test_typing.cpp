@@ -56,7 +56,7 @@ struct ClashFixture : Fixture {
     {
         add_tool(QStringLiteral("XX"), 8, QStringLiteral("D"));
         add_tool(QStringLiteral("OLD"), 9, QStringLiteral("H"));
-        TSettingsForm& w = open();
+        FormatWindow& w = open();
         show_tab_of(w.ToolsFieldDropdown);
         w.ToolsFieldDropdown->setCurrentIndex(8);
         select_all_and_delete(w.ToolDescription);
@@ -64,7 +64,7 @@ struct ClashFixture : Fixture {
     }
 };
 
-QLineEdit* focus_edit(TSettingsForm& w, const QString& name)
+QLineEdit* focus_edit(FormatWindow& w, const QString& name)
 {
     auto* edit = w.findChild<QLineEdit*>(name);
     if (!edit)
@@ -75,7 +75,7 @@ QLineEdit* focus_edit(TSettingsForm& w, const QString& name)
 }
 
 // The tool slot picked by the user in its list, as a click and a choice would.
-void pick_tool_slot(TSettingsForm& w, int slot)
+void pick_tool_slot(FormatWindow& w, int slot)
 {
     show_tab_of(w.ToolsFieldDropdown);
     w.ToolsFieldDropdown->setCurrentIndex(slot - 1);
@@ -141,7 +141,7 @@ private slots:
         QFETCH(QString, shown);
         QFETCH(int, caret);
         RuleFixture f;
-        TSettingsForm& w = f.open();
+        FormatWindow& w = f.open();
         QLineEdit* line = focus_edit(w, edit);
         keys.simulate(line);
         QCOMPARE(line->text(), shown);
@@ -153,7 +153,7 @@ private slots:
     void a_clashing_name_is_never_saved()
     {
         ClashFixture f;
-        TSettingsForm& w = *f.form;
+        FormatWindow& w = *f.form;
         QCOMPARE(font_colour(w.ToolDescription), QColor(Qt::red));
         // A key in a rule edit while the name is red saves nothing and keeps what was typed.
         QLineEdit* start = focus_edit(w, QStringLiteral("ToolFieldStart"));
@@ -184,7 +184,7 @@ private slots:
     void a_slot_left_with_a_clashing_name_keeps_its_row()
     {
         ClashFixture f;
-        TSettingsForm& w = *f.form;
+        FormatWindow& w = *f.form;
         QLineEdit* start = focus_edit(w, QStringLiteral("ToolFieldStart"));
         QTest::keyClicks(start, QStringLiteral("t"));
         tool_items_changed = true;  // a change still pending when another slot is picked
@@ -200,7 +200,7 @@ private slots:
     void keys_in_a_rule_edit_of_an_empty_slot_stay_there()
     {
         Fixture f;
-        TSettingsForm& w = f.open();
+        FormatWindow& w = f.open();
         pick_tool_slot(w, 3);
         QCOMPARE(w.focusWidget(), w.ToolDescription);  // picking an empty slot asks for a name
         QTest::mouseClick(w.ToolIncludeStart, Qt::LeftButton, {}, QPoint(4, w.ToolIncludeStart->height() / 2));
@@ -234,7 +234,7 @@ private slots:
         QFETCH(QString, edit);
         QFETCH(bool, drop);
         RuleFixture f;
-        TSettingsForm& w = f.open();
+        FormatWindow& w = f.open();
         auto* line = w.findChild<QLineEdit*>(edit);
         show_tab_of(line);
         if (drop) {
@@ -272,7 +272,7 @@ private slots:
         const QString part = f.data.file(QStringLiteral("part.nc"));
         write_file(part, "T1 M6\r\nG0 X0\r\n");
         f.exec(QStringLiteral("UPDATE FormatSettings SET TestFile = 'part.nc'"));
-        TSettingsForm& w = f.open();
+        FormatWindow& w = f.open();
         w.MyEditor->setCursorPosition(0, 0);
         type_into(w.MyEditor, QStringLiteral("n1 "));
         f.messages.answer = mrNo;
@@ -304,7 +304,7 @@ private slots:
         f.exec(QStringLiteral("UPDATE FormatSettings SET TestFile = 'part.nc'"));
         f.add_format(QStringLiteral("LATHE"));
         f.exec(QStringLiteral("UPDATE FormatSettings SET TestFile = 'other.nc' WHERE FormatName = 'LATHE'"));
-        TSettingsForm& w = f.open();
+        FormatWindow& w = f.open();
         w.MyEditor->setCursorPosition(0, 0);
         type_into(w.MyEditor, QStringLiteral("n1 "));
         f.messages.answer = answer;
@@ -325,7 +325,7 @@ private slots:
         f.add_format(QStringLiteral("LATHE"));
         f.exec(QStringLiteral("INSERT INTO ToolSettings (FormatName, Description, ReportField, SeqOrder) "
                               "VALUES ('GONE', 'A', 'A', 1)"));
-        TSettingsForm& w = f.open();
+        FormatWindow& w = f.open();
         {
             // The other program: its own connection to the same database file.
             QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other"));

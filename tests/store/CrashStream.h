@@ -164,7 +164,7 @@ inline QString entry_name(ItemKind kind, int number)
 inline void write_exchange_file(const QString& path, int g)
 {
     namespace sc = schema;
-    TIniFile doc(path);
+    IniFile doc(path);
     doc.load_bytes(QByteArray());
     const Row config = import_config_row(g);
     const QLatin1StringView keys[][2] = {

@@ -47,7 +47,7 @@ public:
     FormatFixture()
     {
         reset_program_state();
-        DataModule1 = &module;
+        settings_tables = &module;
         main_view = &main;
         format_view = &editor;
         module.open_settings_tables();
@@ -97,7 +97,7 @@ public:
     }
 
     TempDataFolder data;
-    TDataModule1 module{nullptr, data.path()};
+    SettingsTables module{nullptr, data.path()};
     FakeMainView main;
     FakeFormatView editor;
     QVector<ListChange> changes;

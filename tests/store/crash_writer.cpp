@@ -112,8 +112,8 @@ int main(int argc, char** argv)
     set_messenger(&messenger);
     user_data_path = args[1];
     const bool ok = guarded([&] {
-        TDataModule1 module(nullptr, args[1]);
-        DataModule1 = &module;
+        SettingsTables module(nullptr, args[1]);
+        settings_tables = &module;
         module.open_settings_tables();
         Writer writer(args[1]);
         say(QStringLiteral("ready"));
@@ -122,7 +122,7 @@ int main(int argc, char** argv)
                 for (int slot = 1; slot <= kSlotCount; ++slot)
                     writer.save(kind, slot, 0);
             writer.import(0);
-            DataModule1 = nullptr;
+            settings_tables = nullptr;
             return;
         }
         int g = args[2].toInt();

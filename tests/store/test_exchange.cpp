@@ -172,7 +172,7 @@ void TestExchange::export_writes_the_described_layout()
     const QString file = fx->data.file(QStringLiteral("layout.ini"));
     QVERIFY(export_settings(file));
 
-    TIniFile doc(file);
+    IniFile doc(file);
     QCOMPARE(doc.ReadSections(),
              QStringList({"Config", "ToolCount", "Tool1", "Tool2", "Tool3", "SingleCount", "Single1", "ListCount"}));
     QCOMPARE(doc.ReadSection(QStringLiteral("Config")),
@@ -208,7 +208,7 @@ void TestExchange::export_replaces_an_old_file_entirely()
     const QString file = fx->data.file(QStringLiteral("old.ini"));
     write_text(file, "[Config]\nExtra=1\n[ToolCount]\nCount=5\n[Tool5]\nDescription=old\n[Notes]\nx=y\n");
     QVERIFY(export_settings(file));
-    TIniFile doc(file);
+    IniFile doc(file);
     QVERIFY(!doc.SectionExists(QStringLiteral("Tool5")));
     QVERIFY(!doc.SectionExists(QStringLiteral("Notes")));
     QVERIFY(!doc.ValueExists(QStringLiteral("Config"), QStringLiteral("Extra")));
@@ -225,7 +225,7 @@ void TestExchange::export_counts_every_row_but_writes_sixteen()
     fx->select(QStringLiteral("Mill"));
     const QString file = fx->data.file(QStringLiteral("many.ini"));
     QVERIFY(export_settings(file));
-    TIniFile doc(file);
+    IniFile doc(file);
     QCOMPARE(doc.ReadInteger(QStringLiteral("ListCount"), QStringLiteral("Count"), -1), 18);
     QVERIFY(doc.SectionExists(QStringLiteral("List16")));
     QVERIFY(!doc.SectionExists(QStringLiteral("List17")));
@@ -239,7 +239,7 @@ void TestExchange::export_reads_the_current_format_even_when_table_elsewhere()
     fx->select(QStringLiteral("Second"));
     const QString file = fx->data.file(QStringLiteral("second.ini"));
     QVERIFY(export_settings(file));
-    QCOMPARE(TIniFile(file).ReadString(QStringLiteral("Config"), QStringLiteral("ReportFile"), QString()),
+    QCOMPARE(IniFile(file).ReadString(QStringLiteral("Config"), QStringLiteral("ReportFile"), QString()),
              QStringLiteral("second.fr3"));
     QCOMPARE(fx->module.FormatSettingsTable.as_string(schema::kFormatName), QStringLiteral("Second"));
 }
@@ -353,11 +353,11 @@ void TestExchange::import_leaves_tables_on_the_current_format()
     QVERIFY(export_settings(file));
     fx->select(QStringLiteral("B"));
     QVERIFY(import_settings(file));
-    TTable& format_table = fx->module.FormatSettingsTable;
+    Table& format_table = fx->module.FormatSettingsTable;
     QVERIFY(format_table.filtered());
     QCOMPARE(format_table.record_count(), 1);
     QCOMPARE(format_table.as_string(schema::kFormatName), QStringLiteral("B"));
-    for (TTable* t : {&fx->module.ToolSettingsTable, &fx->module.SingleSettingsTable, &fx->module.ListSettingsTable}) {
+    for (Table* t : {&fx->module.ToolSettingsTable, &fx->module.SingleSettingsTable, &fx->module.ListSettingsTable}) {
         QVERIFY(t->filtered());
         for (t->first(); !t->eof(); t->next())
             QCOMPARE(t->as_string(schema::kFormatName), QStringLiteral("B"));

@@ -24,7 +24,7 @@ ItemRow parse_row(const QString& spec)
     return {p[0].toInt(), p[1], p[2], p[3], p[4] == QLatin1String("NULL") ? QVariant() : QVariant(p[4].toInt())};
 }
 
-QList<int> ids_in_table_order(TTable& table)
+QList<int> ids_in_table_order(Table& table)
 {
     QList<int> ids;
     for (table.first(); !table.eof(); table.next())
@@ -94,7 +94,7 @@ private slots:
         QCOMPARE(get_current_format_name(), QString());
 
         StringDropdown slot_list;
-        TTable& tools = f.module.ToolSettingsTable;
+        Table& tools = f.module.ToolSettingsTable;
         fill_dropdown(tools, slot_list);
         QCOMPARE(slot_list.count(), kSlotCount);
         QCOMPARE(slot_list.item(0), QStringLiteral("1-"));
@@ -189,7 +189,7 @@ private slots:
         StringDropdown dropdown;
         dropdown.items = {QStringLiteral("stale")};
         dropdown.set_item_index(0);
-        TTable& tools = f.module.ToolSettingsTable;
+        Table& tools = f.module.ToolSettingsTable;
         tools.filter_format(current);
         fill_dropdown(tools, dropdown);
 

@@ -15,9 +15,9 @@ using namespace qurlex;
 
 namespace {
 
-TIniFile document(const QByteArray& bytes)
+IniFile document(const QByteArray& bytes)
 {
-    TIniFile doc(QStringLiteral("/nonexistent-folder-for-tests/none.ini"));
+    IniFile doc(QStringLiteral("/nonexistent-folder-for-tests/none.ini"));
     doc.load_bytes(bytes);
     return doc;
 }
@@ -129,7 +129,7 @@ void TestIniFile::read()
     QFETCH(QString, section);
     QFETCH(QString, key);
     QFETCH(QString, expected);
-    const TIniFile doc = document(bytes);
+    const IniFile doc = document(bytes);
     QCOMPARE(doc.ReadString(section, key, QStringLiteral("<default>")), expected);
     QCOMPARE(doc.ValueExists(section, key), expected != QLatin1String("<default>"));
 }
@@ -159,7 +159,7 @@ void TestIniFile::integers()
 {
     QFETCH(QString, text);
     QFETCH(int, expected);
-    const TIniFile doc = document("[S]\nN=" + text.toUtf8() + "\n");
+    const IniFile doc = document("[S]\nN=" + text.toUtf8() + "\n");
     QCOMPARE(doc.ReadInteger(QStringLiteral("S"), QStringLiteral("N"), -5), expected);
 }
 
@@ -183,13 +183,13 @@ void TestIniFile::booleans()
     QFETCH(QString, text);
     QFETCH(bool, def);
     QFETCH(bool, expected);
-    const TIniFile doc = document("[S]\nB=" + text.toUtf8() + "\n");
+    const IniFile doc = document("[S]\nB=" + text.toUtf8() + "\n");
     QCOMPARE(doc.ReadBool(QStringLiteral("S"), QStringLiteral("B"), def), expected);
 }
 
 void TestIniFile::write_updates_in_place()
 {
-    TIniFile doc = document("; settings\n[qurlex]\nlastformat = A\nOther=x;y\n; trailing note\n\n[Else]\nK=1\n");
+    IniFile doc = document("; settings\n[qurlex]\nlastformat = A\nOther=x;y\n; trailing note\n\n[Else]\nK=1\n");
     doc.WriteString(QStringLiteral("QurLex"), QStringLiteral("LastFormat"), QStringLiteral("B"));
     doc.WriteBool(QStringLiteral("QurLex"), QStringLiteral("MorvikSource"), true);
     QVERIFY(doc.modified());
@@ -200,21 +200,21 @@ void TestIniFile::write_updates_in_place()
 
 void TestIniFile::write_new_document()
 {
-    TIniFile doc = document(QByteArray());
+    IniFile doc = document(QByteArray());
     doc.WriteString(QStringLiteral("A"), QStringLiteral("k"), QStringLiteral("v; w, 'x'"));
     doc.WriteInteger(QStringLiteral("B"), QStringLiteral("n"), -12);
     doc.WriteString(QStringLiteral("a"), QStringLiteral("K"), QStringLiteral("second"));
     QCOMPARE(doc.to_bytes(), QByteArray("[A]\nk=second\n\n[B]\nn=-12\n"));
-    const TIniFile again = document(doc.to_bytes());
+    const IniFile again = document(doc.to_bytes());
     QCOMPARE(again.ReadInteger(QStringLiteral("b"), QStringLiteral("N"), 0), -12);
 }
 
 void TestIniFile::write_keeps_value_on_one_line()
 {
-    TIniFile doc = document(QByteArray());
+    IniFile doc = document(QByteArray());
     doc.WriteString(QStringLiteral("S"), QStringLiteral("SQL"), QStringLiteral("SELECT *\r\nFROM T\n[Config]\rX"));
     doc.WriteString(QStringLiteral("S"), QStringLiteral("Next"), QStringLiteral("1"));
-    const TIniFile again = document(doc.to_bytes());
+    const IniFile again = document(doc.to_bytes());
     QCOMPARE(again.ReadString(QStringLiteral("S"), QStringLiteral("SQL"), QString()),
              QStringLiteral("SELECT * FROM T [Config] X"));
     QVERIFY(!again.SectionExists(QStringLiteral("Config")));
@@ -223,14 +223,14 @@ void TestIniFile::write_keeps_value_on_one_line()
 
 void TestIniFile::write_keeps_crlf()
 {
-    TIniFile doc = document("[S]\r\nK=1\r\n");
+    IniFile doc = document("[S]\r\nK=1\r\n");
     doc.WriteString(QStringLiteral("S"), QStringLiteral("L"), QStringLiteral("2"));
     QCOMPARE(doc.to_bytes(), QByteArray("[S]\r\nK=1\r\nL=2\r\n"));
 }
 
 void TestIniFile::sections_listed_and_erased()
 {
-    TIniFile doc = document("[A]\nx=1\nY=2\nX=3\n[B]\nz=1\n[a]\nw=4\n");
+    IniFile doc = document("[A]\nx=1\nY=2\nX=3\n[B]\nz=1\n[a]\nw=4\n");
     QCOMPARE(doc.ReadSections(), QStringList({QStringLiteral("A"), QStringLiteral("B")}));
     QCOMPARE(doc.ReadSection(QStringLiteral("a")),
              QStringList({QStringLiteral("x"), QStringLiteral("Y"), QStringLiteral("w")}));
@@ -248,7 +248,7 @@ void TestIniFile::missing_file_reads_empty_and_is_not_created()
     QTemporaryDir dir;
     const QString name = dir.filePath(QStringLiteral("none.ini"));
     {
-        TIniFile doc(name);
+        IniFile doc(name);
         QVERIFY(!doc.file_found());
         QVERIFY(doc.load_error().isEmpty());
         QCOMPARE(doc.ReadString(QStringLiteral("S"), QStringLiteral("K"), QStringLiteral("d")), QStringLiteral("d"));
@@ -261,13 +261,13 @@ void TestIniFile::destructor_writes_changes_once()
     QTemporaryDir dir;
     const QString name = dir.filePath(QStringLiteral("x.ini"));
     {
-        TIniFile doc(name);
+        IniFile doc(name);
         doc.WriteString(QStringLiteral("S"), QStringLiteral("K"), QStringLiteral("v"));
     }
     QCOMPARE(file_bytes(name), QByteArray("[S]\nK=v\n"));
     write_bytes(name, "[S]\nK = v\n");
     {
-        TIniFile doc(name);  // read only: the hand-made layout is not rewritten
+        IniFile doc(name);  // read only: the hand-made layout is not rewritten
         QCOMPARE(doc.ReadString(QStringLiteral("s"), QStringLiteral("k"), QString()), QStringLiteral("v"));
     }
     QCOMPARE(file_bytes(name), QByteArray("[S]\nK = v\n"));
@@ -278,7 +278,7 @@ void TestIniFile::destructor_skips_write_during_exception()
     QTemporaryDir dir;
     const QString name = dir.filePath(QStringLiteral("x.ini"));
     try {
-        TIniFile doc(name);
+        IniFile doc(name);
         doc.WriteString(QStringLiteral("S"), QStringLiteral("K"), QStringLiteral("half"));
         throw std::runtime_error("failed part-way");
     } catch (const std::runtime_error&) {
@@ -290,7 +290,7 @@ void TestIniFile::unreadable_files_read_empty()
 {
     QTemporaryDir dir;
     {
-        TIniFile folder(dir.path());
+        IniFile folder(dir.path());
         QVERIFY(folder.file_found());
         QVERIFY(!folder.load_error().isEmpty());
         QVERIFY(folder.ReadSections().isEmpty());
@@ -302,7 +302,7 @@ void TestIniFile::unreadable_files_read_empty()
         f.write("[S]\nK=v\n");
         QVERIFY(f.resize(input_size_limit(InputKind::SettingsFile) + 1));
     }
-    TIniFile huge(big);
+    IniFile huge(big);
     QVERIFY(!huge.load_error().isEmpty());
     QVERIFY(!huge.SectionExists(QStringLiteral("S")));
 }
@@ -315,7 +315,7 @@ void TestIniFile::a_document_from_bytes_writes_no_file()
     const QString old_dir = QDir::currentPath();
     QVERIFY(QDir::setCurrent(dir.path()));
     {
-        TIniFile doc{QString()};
+        IniFile doc{QString()};
         doc.load_bytes("[S]\nK=v\n");
         doc.WriteString(QStringLiteral("S"), QStringLiteral("K"), QStringLiteral("w"));
         QVERIFY(doc.modified());
@@ -327,7 +327,7 @@ void TestIniFile::a_document_from_bytes_writes_no_file()
 
 void TestIniFile::update_file_failure_throws_and_keeps_old_file()
 {
-    TIniFile nowhere(QStringLiteral("/nonexistent-folder-for-tests/x.ini"));
+    IniFile nowhere(QStringLiteral("/nonexistent-folder-for-tests/x.ini"));
     nowhere.WriteString(QStringLiteral("S"), QStringLiteral("K"), QStringLiteral("v"));
     QVERIFY_THROWS_EXCEPTION(DataError, nowhere.UpdateFile());
 
@@ -336,7 +336,7 @@ void TestIniFile::update_file_failure_throws_and_keeps_old_file()
     write_bytes(name, "[S]\nK=old\n");
     QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner);  // no new files here
     {
-        TIniFile doc(name);
+        IniFile doc(name);
         doc.WriteString(QStringLiteral("S"), QStringLiteral("K"), QStringLiteral("new"));
         const bool writable_anyway = QFileInfo(dir.path()).isWritable();  // running as root
         if (!writable_anyway)
@@ -355,7 +355,7 @@ void TestIniFile::random_junk_never_crashes()
         QByteArray bytes(int(random.bounded(4096)), '\0');
         for (char& c : bytes)
             c = random.bounded(3) == 0 ? char(random.bounded(256)) : alphabet[random.bounded(int(sizeof alphabet) - 1)];
-        TIniFile doc = document(bytes);
+        IniFile doc = document(bytes);
         for (const QString& section : doc.ReadSections())
             for (const QString& key : doc.ReadSection(section))
                 doc.ReadInteger(section, key, 0);

@@ -22,17 +22,17 @@ namespace sc = qurlex::schema;
 
 namespace {
 
-void add_format(TDataModule1& module, const QString& name)
+void add_format(SettingsTables& module, const QString& name)
 {
-    TDataModule1::Transaction transaction(module);
-    TTable& t = module.FormatSettingsTable;
+    SettingsTables::Transaction transaction(module);
+    Table& t = module.FormatSettingsTable;
     t.append();
     t.set_string(QString(sc::kFormatName), name);
     t.post();
     transaction.commit();
 }
 
-QString pragma(TDataModule1& module, const QString& name)
+QString pragma(SettingsTables& module, const QString& name)
 {
     QSqlQuery query(module.SettingsConnection());
     return query.exec(QStringLiteral("PRAGMA ") + name) && query.next() ? query.value(0).toString() : QString();
@@ -79,7 +79,7 @@ private slots:
     void saves_go_through_a_write_ahead_log()
     {
         test::TempDataFolder data;
-        TDataModule1 module(nullptr, data.path());
+        SettingsTables module(nullptr, data.path());
         module.open_settings_tables();
         add_format(module, QStringLiteral("MILL"));
         QCOMPARE(pragma(module, QStringLiteral("journal_mode")).toLower(), QStringLiteral("wal"));
@@ -115,7 +115,7 @@ private slots:
         test::TempDataFolder data;
         data.exec(QStringLiteral("INSERT INTO FormatSettings (FormatName) VALUES ('MILL');"));
         if (logged) {  // an earlier session saved, and switched the database to its log
-            TDataModule1 module(nullptr, data.path());
+            SettingsTables module(nullptr, data.path());
             module.open_settings_tables();
             add_format(module, QStringLiteral("LATHE"));
         }
@@ -128,7 +128,7 @@ private slots:
             QSKIP("cannot make the database read-only here");
         test::RecordingMessenger messages;
         {
-            TDataModule1 module(nullptr, data.path());
+            SettingsTables module(nullptr, data.path());
             module.open_settings_tables();
             QCOMPARE(module.FormatSettingsTable.record_count(), formats);
             QVERIFY(!guarded([&] { add_format(module, QStringLiteral("NEW")); }));

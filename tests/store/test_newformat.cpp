@@ -208,7 +208,7 @@ private slots:
             QCOMPARE(f.count(table, QStringLiteral("COPY")), 0);
         QCOMPARE(f.main.combo.items, QStringList{"MILL"});
         // The shared tables do not show the undone rows either.
-        TTable& tools = f.module.ToolSettingsTable;
+        Table& tools = f.module.ToolSettingsTable;
         tools.set_filtered(false);
         QCOMPARE(tools.record_count(), 2);
     }

@@ -50,7 +50,7 @@ struct Fixture {
     explicit Fixture(const QStringList& formats = {QStringLiteral("MILL")})
     {
         reset_program_state();
-        DataModule1 = &module;
+        settings_tables = &module;
         main_view = &main;
         format_view = &window;
         module.open_settings_tables();
@@ -65,7 +65,7 @@ struct Fixture {
     }
     ~Fixture()
     {
-        DataModule1 = nullptr;
+        settings_tables = nullptr;
         main_view = nullptr;
         format_view = nullptr;
         reset_program_state();
@@ -96,7 +96,7 @@ struct Fixture {
     }
 
     test::TempDataFolder data;
-    TDataModule1 module{nullptr, data.path()};
+    SettingsTables module{nullptr, data.path()};
     MainView main;
     WindowView window;
     test::RecordingMessenger messages;
@@ -320,7 +320,7 @@ private slots:
         QVERIFY(!file_settings_changed);
         QVERIFY(format_config_changed);  // the window's change tracking clears it
         // The main table is left filtered to the format, standing on its row.
-        TTable& t = f.module.FormatSettingsTable;
+        Table& t = f.module.FormatSettingsTable;
         QVERIFY(t.filtered());
         QCOMPARE(t.record_count(), 1);
         QCOMPARE(t.as_string(QStringLiteral("FormatName")), QStringLiteral("MILL"));
@@ -474,7 +474,7 @@ private slots:
         QCOMPARE(f.window.dropdowns[1].item(2), QStringLiteral("3-TOOL NO"));
         QVERIFY(tool_items_changed);
         // The shared table object shows the stored rows, not the undone delete.
-        TTable& t = f.module.ToolSettingsTable;
+        Table& t = f.module.ToolSettingsTable;
         t.filter_format_slot(QStringLiteral("MILL"), 3);
         QCOMPARE(t.record_count(), 1);
         // The next save works.

@@ -18,7 +18,7 @@ class TestTable : public QObject {
     Q_OBJECT
 
 private:
-    static QStringList names(TTable& t, const QString& column)
+    static QStringList names(Table& t, const QString& column)
     {
         QStringList out;
         for (t.first(); !t.eof(); t.next())
@@ -26,7 +26,7 @@ private:
         return out;
     }
 
-    static void add_format(TTable& t, const QString& name)
+    static void add_format(Table& t, const QString& name)
     {
         t.append();
         t.set_string(QString(sc::kFormatName), name);
@@ -40,16 +40,16 @@ private slots:
     {
         QTemporaryDir dir;
         const QString folder = dir.path() + QLatin1Char('/');
-        QVERIFY_THROWS_EXCEPTION(DataError, TDataModule1(nullptr, folder));
+        QVERIFY_THROWS_EXCEPTION(DataError, SettingsTables(nullptr, folder));
         QVERIFY(!QFile::exists(folder + QString(sc::kDatabaseFile)));
     }
 
     void quoted_format_name_filters_updates_and_deletes()
     {
         test::TempDataFolder data;
-        TDataModule1 module(nullptr, data.path());
+        SettingsTables module(nullptr, data.path());
         module.open_settings_tables();
-        TTable& t = module.FormatSettingsTable;
+        Table& t = module.FormatSettingsTable;
         const QString odd = QStringLiteral("O'Brien'; DROP TABLE FormatSettings; --");
         add_format(t, QStringLiteral("MILL"));
         add_format(t, odd);
@@ -72,9 +72,9 @@ private slots:
     void null_columns_read_as_empty_false_zero()
     {
         test::TempDataFolder data;
-        TDataModule1 module(nullptr, data.path());
+        SettingsTables module(nullptr, data.path());
         module.open_settings_tables();
-        TTable& t = module.FormatSettingsTable;
+        Table& t = module.FormatSettingsTable;
         add_format(t, QStringLiteral("NEW"));
         QCOMPARE(t.as_string(QString(sc::kStartofTool)), QString());
         QVERIFY(t.value(QString(sc::kStartofTool)).isNull());
@@ -85,9 +85,9 @@ private slots:
     void text_keeps_trailing_blanks_and_columns_match_any_case()
     {
         test::TempDataFolder data;
-        TDataModule1 module(nullptr, data.path());
+        SettingsTables module(nullptr, data.path());
         module.open_settings_tables();
-        TTable& t = module.FormatSettingsTable;
+        Table& t = module.FormatSettingsTable;
         add_format(t, QStringLiteral("F"));
         t.edit();
         t.set_string(QStringLiteral("StartOfTool"), QStringLiteral("T "));
@@ -102,9 +102,9 @@ private slots:
     void id_order_and_seqorder_order()
     {
         test::TempDataFolder data;
-        TDataModule1 module(nullptr, data.path());
+        SettingsTables module(nullptr, data.path());
         module.open_settings_tables();
-        TTable& t = module.ToolSettingsTable;
+        Table& t = module.ToolSettingsTable;
         const int slot_of[] = {5, 1, 3, 1};
         const char* descriptions[] = {"E", "A", "C", "B"};
         for (int i = 0; i < 4; ++i) {
@@ -129,9 +129,9 @@ private slots:
     void delete_moves_to_next_row_and_locate_finds_exact_values()
     {
         test::TempDataFolder data;
-        TDataModule1 module(nullptr, data.path());
+        SettingsTables module(nullptr, data.path());
         module.open_settings_tables();
-        TTable& t = module.FormatSettingsTable;
+        Table& t = module.FormatSettingsTable;
         for (const char* n : {"A", "B", "C"})
             add_format(t, QString::fromLatin1(n));
         QVERIFY(!t.locate(QString(sc::kFormatName), QStringLiteral("b")));
@@ -146,12 +146,12 @@ private slots:
     void transaction_rolls_back_on_failure()
     {
         test::TempDataFolder data;
-        TDataModule1 module(nullptr, data.path());
+        SettingsTables module(nullptr, data.path());
         module.open_settings_tables();
-        TTable& t = module.FormatSettingsTable;
+        Table& t = module.FormatSettingsTable;
         add_format(t, QStringLiteral("KEEP"));
         const bool ok = guarded([&] {
-            TDataModule1::Transaction tr(module);
+            SettingsTables::Transaction tr(module);
             t.delete_matching({{QString(sc::kFormatName), QStringLiteral("KEEP")}});
             QCOMPARE(t.record_count(), 0);
             throw DataError(QStringLiteral("disk full"));
@@ -166,16 +166,16 @@ private slots:
     void transaction_that_cannot_start_leaves_later_ones_whole()
     {
         test::TempDataFolder data;
-        TDataModule1 module(nullptr, data.path());
+        SettingsTables module(nullptr, data.path());
         module.open_settings_tables();
-        TTable& t = module.FormatSettingsTable;
+        Table& t = module.FormatSettingsTable;
         add_format(t, QStringLiteral("KEEP"));
         QSqlQuery raw(module.SettingsConnection());
         QVERIFY(raw.exec(QStringLiteral("BEGIN")));  // a second BEGIN on this connection fails
-        QVERIFY_THROWS_EXCEPTION(DataError, [&] { TDataModule1::Transaction failed{module}; }());
+        QVERIFY_THROWS_EXCEPTION(DataError, [&] { SettingsTables::Transaction failed{module}; }());
         QVERIFY(raw.exec(QStringLiteral("ROLLBACK")));
         const bool ok = guarded([&] {
-            TDataModule1::Transaction tr(module);
+            SettingsTables::Transaction tr(module);
             t.delete_matching({{QString(sc::kFormatName), QStringLiteral("KEEP")}});
             throw DataError(QStringLiteral("disk full"));
         });
@@ -209,7 +209,7 @@ private slots:
         }
         test::RecordingMessenger messages;
         const bool ok = guarded([&] {
-            TDataModule1 module(nullptr, folder);
+            SettingsTables module(nullptr, folder);
             module.open_settings_tables();
         });
         QVERIFY(!ok);
@@ -235,7 +235,7 @@ private slots:
         });
         test::RecordingMessenger messages;
         {
-            TDataModule1 module(nullptr, data.path());
+            SettingsTables module(nullptr, data.path());
             module.open_settings_tables();
             QVERIFY(!guarded([&] { add_format(module.FormatSettingsTable, QStringLiteral("B")); }));
             QCOMPARE(messages.messages.size(), 1);
@@ -249,7 +249,7 @@ private slots:
     void locked_database_fails_on_write_with_a_message()
     {
         test::TempDataFolder data;
-        TDataModule1 module(nullptr, data.path());
+        SettingsTables module(nullptr, data.path());
         module.open_settings_tables();
         // Another connection holds the write lock.
         {

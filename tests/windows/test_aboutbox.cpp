@@ -25,7 +25,7 @@ QColor text_colour(const QLabel* label)
     return label->palette().color(QPalette::WindowText);
 }
 
-QList<QVariantAnimation*> animations_of(const TAboutBox& box)
+QList<QVariantAnimation*> animations_of(const AboutBox& box)
 {
     return {box.RotationAnimation, box.BlurAnimation, box.SlideAnimation};
 }
@@ -56,7 +56,7 @@ void TestAbout::init()
 
 void TestAbout::lines()
 {
-    TAboutBox box;
+    AboutBox box;
     QCOMPARE(box.windowTitle(), QStringLiteral("About"));
     QCOMPARE(box.size(), QSize(305, 273));
     QCOMPARE(box.minimumSize(), box.maximumSize());
@@ -94,13 +94,13 @@ void TestAbout::version_line()
     QFETCH(QString, compiled_version);
     QCoreApplication::setApplicationVersion(service_version);
     app_version = compiled_version;
-    TAboutBox box;
+    AboutBox box;
     QTEST(box.VersionLabel->text(), "line");
 }
 
 void TestAbout::lines_are_not_refreshed_on_showing()
 {
-    TAboutBox box;
+    AboutBox box;
     app_version = QStringLiteral("9.9");
     box.show();
     QVERIFY(QTest::qWaitForWindowExposed(&box));
@@ -119,7 +119,7 @@ void TestAbout::animations_follow_showing_data()
 void TestAbout::animations_follow_showing()
 {
     QFETCH(QString, how);
-    TAboutBox box;
+    AboutBox box;
     for (QVariantAnimation* animation : animations_of(box))
         QCOMPARE(animation->state(), QAbstractAnimation::Stopped);
     QVERIFY(!box.BlurEffect->isEnabled());
@@ -148,7 +148,7 @@ void TestAbout::animations_follow_showing()
 
 void TestAbout::animation_values()
 {
-    TAboutBox box;
+    AboutBox box;
     box.show();
     QVERIFY(QTest::qWaitForWindowExposed(&box));
     QCOMPARE(box.RotationAnimation->duration(), 12000);
@@ -204,7 +204,7 @@ void TestAbout::everything_shows_whole_once_slid_in()
         large.setPixelSize(font_pixels);
         QApplication::setFont(large);
     }
-    TAboutBox box;
+    AboutBox box;
     box.show();
     QVERIFY(QTest::qWaitForWindowExposed(&box));
     box.SlideAnimation->setCurrentTime(box.SlideAnimation->duration());

@@ -72,7 +72,7 @@ private:
     void choose_file(const QString& file);
     std::unique_ptr<ExchangeFixture> fx;
     std::unique_ptr<RecordingMessenger> messages;
-    std::unique_ptr<TImportExportForm> dialog;
+    std::unique_ptr<ExchangeDialog> dialog;
     CursorWatchingView editor;
     QList<FileDialogRequest> requests;
     QString chosen;
@@ -95,7 +95,7 @@ void TestExchangeDialog::init()
                {{QStringLiteral("Description"), QStringLiteral("T")}, {QStringLiteral("ReportField"), QStringLiteral("T")},
                 {QStringLiteral("SeqOrder"), 1}});
     fx->select(QStringLiteral("Mill 'A'"));
-    dialog = std::make_unique<TImportExportForm>();
+    dialog = std::make_unique<ExchangeDialog>();
     dialog->show();
 }
 
@@ -116,7 +116,7 @@ void TestExchangeDialog::choose_file(const QString& file)
 
 void TestExchangeDialog::controls_and_captions()
 {
-    QCOMPARE(ImportExportForm, dialog.get());
+    QCOMPARE(the_exchange_dialog, dialog.get());
     QCOMPARE(dialog->windowTitle(), QStringLiteral("Import/Export"));
     QCOMPARE(dialog->size(), QSize(340, 264));
     QCOMPARE(dialog->findChild<QPushButton*>(QStringLiteral("Button1"))->text(), QStringLiteral("Export to file"));
@@ -132,9 +132,9 @@ void TestExchangeDialog::controls_and_captions()
     dialog->FormActivate();
     QCOMPARE(dialog->Label3->text(), QStringLiteral("Export Lathe format"));
     QCOMPARE(dialog->Label4->text(), QStringLiteral("Import to Lathe format"));
-    TImportExportForm fresh;
+    ExchangeDialog fresh;
     QCOMPARE(fresh.Label3->text(), QStringLiteral("---"));
-    QCOMPARE(ImportExportForm, dialog.get());
+    QCOMPARE(the_exchange_dialog, dialog.get());
 }
 
 void TestExchangeDialog::export_cancelled_changes_nothing()
@@ -169,7 +169,7 @@ void TestExchangeDialog::export_overwrite_answered_yes_replaces_file()
     choose_file(file);
     messages->answer = mrYes;
     dialog->Button1->click();
-    TIniFile doc(file);
+    IniFile doc(file);
     QCOMPARE(doc.ReadString(QStringLiteral("Config"), QStringLiteral("ReportFile"), QString()), QStringLiteral("a.fr3"));
     QVERIFY(doc.SectionExists(QStringLiteral("Tool1")));
     QVERIFY(!doc.SectionExists(QStringLiteral("Tool9")));

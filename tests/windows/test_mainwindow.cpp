@@ -42,19 +42,19 @@ public:
     {
         reset_program_state();
         user_data_path = data.path();
-        DataModule1 = &module;
+        settings_tables = &module;
         format_view = &editor;
         for (const QString& name : formats)
             exec(QStringLiteral("INSERT INTO FormatSettings (FormatName) VALUES (?)"), {name});
         if (before)
             before(*this);
-        form = std::make_unique<TMainForm>(parameters);
+        form = std::make_unique<MainWindow>(parameters);
     }
     ~Window()
     {
         form.reset();
         format_view = nullptr;
-        NewFormat = nullptr;
+        the_new_format_dialog = nullptr;
         reset_program_state();
     }
     void exec(const QString& sql, const QVariantList& values = {})
@@ -95,9 +95,9 @@ public:
     }
 
     test::TempDataFolder data;
-    TDataModule1 module{nullptr, data.path()};
+    SettingsTables module{nullptr, data.path()};
     test::FakeFormatView editor;
-    std::unique_ptr<TMainForm> form;
+    std::unique_ptr<MainWindow> form;
 };
 
 // Runs `action` inside the next modal dialog's event loop.
@@ -117,7 +117,7 @@ private slots:
     void controls_carry_their_names_and_texts()
     {
         Window w;
-        TMainForm& f = *w.form;
+        MainWindow& f = *w.form;
         QCOMPARE(f.windowTitle(), QStringLiteral("QurLex"));
         QCOMPARE(f.centralWidget()->size(), QSize(456, 259));
         QCOMPARE(w.child<QLabel>("Label1")->text(), QStringLiteral("Extract Tool List"));
@@ -351,7 +351,7 @@ private slots:
         w.form->FormatComboBox->setCurrentIndex(1);
         QTest::mouseClick(w.form->EditButton, Qt::LeftButton);
         QCOMPARE(w.editor.shows, 1);
-        TTable& table = w.module.FormatSettingsTable;
+        Table& table = w.module.FormatSettingsTable;
         QVERIFY(table.filtered());
         QCOMPARE(table.record_count(), 1);
         QCOMPARE(table.as_string(QStringLiteral("FormatName")), QStringLiteral("LATHE"));
@@ -452,8 +452,8 @@ private slots:
     void about_shows_the_about_box()
     {
         Window w;
-        TAboutBox about;
-        w.form->AboutBox = &about;
+        AboutBox about;
+        w.form->about_box = &about;
         bool shown = false;
         when_dialog_opens([&] {
             shown = about.isVisible();
@@ -470,8 +470,8 @@ private slots:
     {
         Window w({"MILL"});
         settings_form_ready = true;
-        TNewFormat dialog(w.form.get());
-        NewFormat = &dialog;
+        NewFormatDialog dialog(w.form.get());
+        the_new_format_dialog = &dialog;
         QCOMPARE(dialog.windowTitle(), QStringLiteral("New Format"));
         QCOMPARE(dialog.size(), QSize(332, 189));
         when_dialog_opens([&] {
@@ -505,8 +505,8 @@ private slots:
     void new_with_a_clashing_name_refuses_and_empties_the_edit()
     {
         Window w({"MILL"});
-        TNewFormat dialog(w.form.get());
-        NewFormat = &dialog;
+        NewFormatDialog dialog(w.form.get());
+        the_new_format_dialog = &dialog;
         test::RecordingMessenger recorder;
         bool still_open = false;
         QString edit_after;
@@ -531,8 +531,8 @@ private slots:
         w.add_items(QStringLiteral("LATHE"));
         w.form->FormatComboBox->setCurrentIndex(1);
         settings_form_ready = true;
-        TNewFormat dialog(w.form.get());
-        NewFormat = &dialog;
+        NewFormatDialog dialog(w.form.get());
+        the_new_format_dialog = &dialog;
         when_dialog_opens([&] {
             dialog.FormatNameEdit->setText(QStringLiteral("LATHE 2"));
             QTest::mouseClick(dialog.CopyButton, Qt::LeftButton);
@@ -547,8 +547,8 @@ private slots:
     void new_cancelled_changes_nothing()
     {
         Window w({"MILL"});
-        TNewFormat dialog(w.form.get());
-        NewFormat = &dialog;
+        NewFormatDialog dialog(w.form.get());
+        the_new_format_dialog = &dialog;
         when_dialog_opens([&] {
             dialog.FormatNameEdit->setText(QStringLiteral("NEW"));
             QTest::mouseClick(dialog.CancelButton, Qt::LeftButton);
@@ -563,7 +563,7 @@ private slots:
     void new_dialog_has_no_default_button()
     {
         Window w;
-        TNewFormat dialog(w.form.get());
+        NewFormatDialog dialog(w.form.get());
         for (QPushButton* b : {dialog.CreateNewButton, dialog.CopyButton, dialog.CancelButton}) {
             QVERIFY(!b->isDefault());
             QVERIFY(!b->autoDefault());

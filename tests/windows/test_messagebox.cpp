@@ -28,7 +28,7 @@ struct SeenBox {
     Qt::WindowFlags flags;
 };
 
-SeenBox read_box(TMy& box)
+SeenBox read_box(MessageBox& box)
 {
     SeenBox seen;
     seen.caption = box.windowTitle();
@@ -58,31 +58,31 @@ SeenBox read_box(TMy& box)
 // Answers every box shown while it lives with `action`, after recording what the box showed.
 class BoxDriver {
 public:
-    explicit BoxDriver(std::function<void(TMy&)> action)
+    explicit BoxDriver(std::function<void(MessageBox&)> action)
     {
-        TMy::shown_hook = [this, action](TMy& box) {
+        MessageBox::shown_hook = [this, action](MessageBox& box) {
             seen.append(read_box(box));
             boxes.append(&box);
             action(box);
         };
     }
-    ~BoxDriver() { TMy::shown_hook = nullptr; }
+    ~BoxDriver() { MessageBox::shown_hook = nullptr; }
     QVector<SeenBox> seen;
-    QVector<QPointer<TMy>> boxes;
+    QVector<QPointer<MessageBox>> boxes;
 };
 
-std::function<void(TMy&)> click(const QString& button_name)
+std::function<void(MessageBox&)> click(const QString& button_name)
 {
-    return [button_name](TMy& box) {
+    return [button_name](MessageBox& box) {
         QPushButton* button = box.findChild<QPushButton*>(button_name);
         QVERIFY(button);
         button->click();
     };
 }
 
-std::function<void(TMy&)> press(Qt::Key key)
+std::function<void(MessageBox&)> press(Qt::Key key)
 {
-    return [key](TMy& box) { QTest::keyClick(&box, key); };
+    return [key](MessageBox& box) { QTest::keyClick(&box, key); };
 }
 
 }  // namespace
@@ -108,7 +108,7 @@ private slots:
 void TestMessage::cleanup()
 {
     set_messenger(nullptr);
-    TMy::shown_hook = nullptr;
+    MessageBox::shown_hook = nullptr;
 }
 
 void TestMessage::kinds_data()
@@ -161,7 +161,7 @@ void TestMessage::local_message_shows_caption_headline_and_one_ok()
 
 void TestMessage::layout_is_fixed()
 {
-    TMy box;
+    MessageBox box;
     QCOMPARE(box.size(), QSize(393, 142));
     QCOMPARE(box.minimumSize(), box.maximumSize());
     QVERIFY(!(box.windowFlags() & Qt::WindowCloseButtonHint));
@@ -299,7 +299,7 @@ void TestMessage::long_texts_show_whole()
     QFETCH(QString, detail);
     QFETCH(bool, scrolls);
     bool checked = false;
-    BoxDriver driver([&](TMy& box) {
+    BoxDriver driver([&](MessageBox& box) {
         QTEST(box.TitleLabel->text(), "headline");
         QTEST(box.BodyLabel->text(), "shown_detail");
         const QFontMetrics metrics(box.TitleLabel->font());
