@@ -5,8 +5,8 @@
 //   fuzz_designer corpus data/folder -dict=fuzz/fr3.dict
 
 #include "FontLeaks.h"
-#include "reportwindows/DesignerPaint.h"
 #include "report/Fr3Reader.h"
+#include "reportwindows/DesignerPaint.h"
 
 #include <QGuiApplication>
 #include <QImage>

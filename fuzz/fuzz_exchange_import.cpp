@@ -7,15 +7,15 @@
 //
 //   fuzz_exchange_import corpus tests/fixtures/fuzz/exchange-seeds
 
-#include "store/SettingsTables.h"
 #include "store/ExportSettings.h"
+#include "store/FormatFixture.h"
 #include "store/FormatList.h"
 #include "store/FormatViews.h"
 #include "store/Guard.h"
 #include "store/IniFile.h"
 #include "store/IniKeys.h"
 #include "store/QurLexTypes.h"
-#include "store/FormatFixture.h"
+#include "store/SettingsTables.h"
 #include "support/TestSupport.h"
 
 #include <QCoreApplication>

@@ -12,11 +12,11 @@
 // stale or missing pictures. --review also grabs the About box and the message box, which the
 // manuals do not show.
 
+#include "app/StartUp.h"
+#include "formatwindow/FormatWindow.h"
 #include "windows/AppStyle.h"
 #include "windows/MainWindow.h"
 #include "windows/MessageBox.h"
-#include "app/StartUp.h"
-#include "formatwindow/FormatWindow.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -1,8 +1,8 @@
 #include "extraction/DataLink.h"
 
-#include "files/FilePaths.h"
 #include "extraction/OdbcConnection.h"
 #include "files/FileCheck.h"
+#include "files/FilePaths.h"
 #include "store/Messenger.h"
 #include "store/QurLexTypes.h"
 

@@ -1,10 +1,10 @@
 #include "extraction/PassRules.h"
 
 #include "extraction/DataLink.h"
-#include "store/SettingsTables.h"
 #include "store/FormatViews.h"
 #include "store/Guard.h"
 #include "store/ResultDataset.h"
+#include "store/SettingsTables.h"
 #include "store/Table.h"
 
 #include <algorithm>

@@ -1,15 +1,15 @@
 #include "extraction/Passes.h"
 
-#include "files/FilePaths.h"
 #include "extraction/PassRules.h"
 #include "extraction/ResultTables.h"
 #include "extraction/ScanText.h"
-#include "store/SettingsTables.h"
+#include "files/FilePaths.h"
 #include "store/FormatList.h"
 #include "store/FormatViews.h"
 #include "store/QurLexTypes.h"
 #include "store/SaveFormat.h"
 #include "store/SettingsSchema.h"
+#include "store/SettingsTables.h"
 
 #include <QFileInfo>
 #include <QLocale>

@@ -2,11 +2,11 @@
 
 #include "extraction/DataLink.h"
 #include "extraction/PassRules.h"
-#include "store/SettingsTables.h"
 #include "store/FormatList.h"
 #include "store/FormatViews.h"
 #include "store/ItemClashes.h"
 #include "store/SettingsSchema.h"
+#include "store/SettingsTables.h"
 
 namespace qurlex {
 

@@ -2,11 +2,11 @@
 
 #include "extraction/Passes.h"
 #include "extraction/ScanText.h"
-#include "store/SettingsTables.h"
 #include "store/FormatViews.h"
 #include "store/Guard.h"
 #include "store/Messenger.h"
 #include "store/QurLexTypes.h"
+#include "store/SettingsTables.h"
 
 #include <QFileInfo>
 

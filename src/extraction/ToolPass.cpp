@@ -5,10 +5,10 @@
 
 #include "extraction/PassRules.h"
 #include "extraction/ScanText.h"
-#include "store/SettingsTables.h"
 #include "store/FormatList.h"
 #include "store/FormatViews.h"
 #include "store/SettingsSchema.h"
+#include "store/SettingsTables.h"
 
 #include <algorithm>
 #include <array>

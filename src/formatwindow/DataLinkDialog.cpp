@@ -1,13 +1,13 @@
 #include "formatwindow/DataLinkDialog.h"
 
-#include "windows/AppStyle.h"
-#include "windows/FileDialogs.h"
 #include "formatwindow/FormatWindow.h"
 #include "formatwindow/TagButton.h"
 #include "store/FormatList.h"
 #include "store/Guard.h"
 #include "store/QurLexTypes.h"
 #include "store/SaveFormat.h"
+#include "windows/AppStyle.h"
+#include "windows/FileDialogs.h"
 
 #include <QFont>
 #include <QFontMetrics>

@@ -1,14 +1,14 @@
 #include "formatwindow/FormatWindow.h"
 
-#include "windows/AppStyle.h"
 #include "formatwindow/FormatWindowLook.h"
 #include "formatwindow/KeyCase.h"
-#include "store/SettingsTables.h"
 #include "store/FormatList.h"
 #include "store/Guard.h"
 #include "store/Messenger.h"
 #include "store/QurLexTypes.h"
 #include "store/SaveFormat.h"
+#include "store/SettingsTables.h"
+#include "windows/AppStyle.h"
 
 #include <QCheckBox>
 #include <QFrame>

@@ -4,17 +4,17 @@
 
 #include "formatwindow/FormatWindow.h"
 
-#include "files/FilePaths.h"
-#include "windows/MainWindow.h"
-#include "windows/FileDialogs.h"
-#include "windows/ReportOutput.h"
-#include "formatwindow/DataLinkDialog.h"
 #include "extraction/ResultTables.h"
-#include "windows/ExchangeDialog.h"
+#include "files/FilePaths.h"
+#include "formatwindow/DataLinkDialog.h"
 #include "store/FormatList.h"
 #include "store/Guard.h"
 #include "store/Messenger.h"
 #include "store/QurLexTypes.h"
+#include "windows/ExchangeDialog.h"
+#include "windows/FileDialogs.h"
+#include "windows/MainWindow.h"
+#include "windows/ReportOutput.h"
 
 #include <QFileInfo>
 #include <QLineEdit>

@@ -7,14 +7,14 @@
 
 #include "formatwindow/FormatWindow.h"
 
-#include "files/FilePaths.h"
-#include "windows/FileDialogs.h"
 #include "extraction/NcSource.h"
+#include "files/FilePaths.h"
 #include "store/FormatList.h"
 #include "store/Guard.h"
 #include "store/Messenger.h"
 #include "store/QurLexTypes.h"
 #include "store/SaveFormat.h"
+#include "windows/FileDialogs.h"
 
 #include <QApplication>
 #include <QCheckBox>

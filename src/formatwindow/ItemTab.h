@@ -4,9 +4,9 @@
 // tool and single items the DataLink button with its indicator. The three tabs differ only in
 // control names and captions (ItemTabNames); the window connects the controls to its handlers.
 
-#include "windows/ComboDropdown.h"
 #include "formatwindow/SlotComboBox.h"
 #include "store/FormatViews.h"
+#include "windows/ComboDropdown.h"
 
 #include <QList>
 #include <QString>

@@ -1,7 +1,7 @@
 #include "formatwindow/NcMemo.h"
 
-#include "formatwindow/KeyCase.h"
 #include "extraction/RuleText.h"
+#include "formatwindow/KeyCase.h"
 
 #include <QAction>
 #include <QContextMenuEvent>

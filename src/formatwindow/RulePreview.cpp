@@ -1,7 +1,7 @@
 #include "formatwindow/RulePreview.h"
 
-#include "formatwindow/HighlightLayer.h"
 #include "formatwindow/FormatWindow.h"
+#include "formatwindow/HighlightLayer.h"
 
 #include <QTabWidget>
 

@@ -1,7 +1,7 @@
 #include "formatwindow/SinglePreview.h"
 
-#include "formatwindow/HighlightLayer.h"
 #include "extraction/RuleText.h"
+#include "formatwindow/HighlightLayer.h"
 #include "store/QurLexTypes.h"
 
 #include <algorithm>

@@ -1,8 +1,8 @@
 #include "formatwindow/ToolPreview.h"
 
+#include "extraction/RuleText.h"
 #include "formatwindow/HighlightLayer.h"
 #include "formatwindow/SinglePreview.h"
-#include "extraction/RuleText.h"
 #include "store/QurLexTypes.h"
 
 #include <algorithm>

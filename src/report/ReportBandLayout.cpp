@@ -2,9 +2,9 @@
 // shifting the objects below a grown one, the band's final height, and splitting a band that
 // does not fit on one page.
 
+#include "report/Fr3Properties.h"
 #include "report/ReportRun.h"
 #include "report/ReportStyle.h"
-#include "report/Fr3Properties.h"
 
 #include <numeric>
 

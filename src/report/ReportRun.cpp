@@ -1,8 +1,8 @@
 // The flow of a report run: pages, bands in the engine's order, data bands per record, groups,
 // page breaks.
 
-#include "report/ReportRun.h"
 #include "report/Fr3Properties.h"
+#include "report/ReportRun.h"
 #include "report/ReportStyle.h"
 
 #include <QGuiApplication>

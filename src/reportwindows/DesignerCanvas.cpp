@@ -1,7 +1,7 @@
 #include "reportwindows/DesignerCanvas.h"
 
-#include "reportwindows/DesignerTextEditor.h"
 #include "report/ReportStyle.h"
+#include "reportwindows/DesignerTextEditor.h"
 
 #include <QDragEnterEvent>
 #include <QKeyEvent>

@@ -1,7 +1,7 @@
 #include "reportwindows/DesignerDialogs.h"
 
-#include "reportwindows/PreviewWindow.h"
 #include "report/ReportPages.h"
+#include "reportwindows/PreviewWindow.h"
 
 #include <QColorDialog>
 #include <QFileDialog>

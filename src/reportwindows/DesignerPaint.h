@@ -4,9 +4,9 @@
 // bands with their named caption strips, and placeholders for what has no look of its own yet
 // (a picture named by an expression, an object this engine only keeps).
 
-#include "reportwindows/DesignerModel.h"
 #include "report/PreparedReport.h"
 #include "report/ReportPicture.h"
+#include "reportwindows/DesignerModel.h"
 
 #include <QHash>
 #include <QList>

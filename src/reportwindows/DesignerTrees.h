@@ -3,8 +3,8 @@
 // current fields; a double-click or a drag puts a field expression into the report) and the
 // report tree (the bands and objects of the page shown; choosing one selects it).
 
-#include "reportwindows/DesignerDocument.h"
 #include "report/ReportData.h"
+#include "reportwindows/DesignerDocument.h"
 
 #include <QTreeWidget>
 

@@ -1,14 +1,14 @@
 #include "reportwindows/DesignerWindow.h"
 
+#include "report/Fr3Properties.h"
+#include "report/Fr3Reader.h"
+#include "report/Fr3Writer.h"
+#include "report/ReportEngine.h"
 #include "reportwindows/DesignerCanvas.h"
 #include "reportwindows/DesignerIcons.h"
 #include "reportwindows/DesignerPanel.h"
 #include "reportwindows/DesignerTextEditor.h"
 #include "reportwindows/DesignerTrees.h"
-#include "report/Fr3Properties.h"
-#include "report/Fr3Reader.h"
-#include "report/Fr3Writer.h"
-#include "report/ReportEngine.h"
 
 #include <QActionGroup>
 #include <QComboBox>

@@ -7,9 +7,9 @@
 // button call: it opens the template, lets the user work on it with the datasets as they are, and
 // returns when the window is closed.
 
+#include "report/ReportData.h"
 #include "reportwindows/DesignerDialogs.h"
 #include "reportwindows/DesignerDocument.h"
-#include "report/ReportData.h"
 
 #include <QDialog>
 #include <QHash>

@@ -2,9 +2,9 @@
 
 #include "report/PreparedReport.h"
 #include "report/PreparedReportFile.h"
-#include "reportwindows/PreviewIcons.h"
 #include "report/ReportExport.h"
 #include "report/ReportPages.h"
+#include "reportwindows/PreviewIcons.h"
 #include "reportwindows/ReportPrint.h"
 
 #include <QComboBox>

@@ -1,12 +1,12 @@
 #include "store/ExportSettings.h"
 
-#include "store/SettingsTables.h"
 #include "store/FormatList.h"
 #include "store/Guard.h"
 #include "store/ImportCheck.h"
 #include "store/IniKeys.h"
 #include "store/Messenger.h"
 #include "store/SettingsSchema.h"
+#include "store/SettingsTables.h"
 #include "store/Table.h"
 
 #include <algorithm>

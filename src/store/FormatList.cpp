@@ -1,10 +1,10 @@
 #include "store/FormatList.h"
 
-#include "store/SettingsTables.h"
 #include "store/FormatViews.h"
 #include "store/Guard.h"
 #include "store/QurLexTypes.h"
 #include "store/SettingsSchema.h"
+#include "store/SettingsTables.h"
 #include "store/Table.h"
 
 #include <QSqlError>

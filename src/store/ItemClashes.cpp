@@ -1,10 +1,10 @@
 #include "store/ItemClashes.h"
 
-#include "store/SettingsTables.h"
 #include "store/FormatList.h"
 #include "store/Guard.h"
 #include "store/Messenger.h"
 #include "store/SettingsSchema.h"
+#include "store/SettingsTables.h"
 
 #include <QSqlError>
 #include <QSqlQuery>

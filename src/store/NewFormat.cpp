@@ -1,12 +1,12 @@
 #include "store/NewFormat.h"
 
-#include "store/SettingsTables.h"
 #include "store/FormatList.h"
 #include "store/FormatViews.h"
 #include "store/Guard.h"
 #include "store/Messenger.h"
 #include "store/QurLexTypes.h"
 #include "store/SettingsSchema.h"
+#include "store/SettingsTables.h"
 #include "store/Table.h"
 
 #include <QVariant>

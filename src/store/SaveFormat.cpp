@@ -1,13 +1,13 @@
 #include "store/SaveFormat.h"
 
-#include "store/SettingsTables.h"
+#include "files/FilePaths.h"
 #include "store/FormatList.h"
 #include "store/Guard.h"
 #include "store/Messenger.h"
 #include "store/QurLexTypes.h"
 #include "store/SettingsSchema.h"
+#include "store/SettingsTables.h"
 #include "store/Table.h"
-#include "files/FilePaths.h"
 
 #include <type_traits>
 

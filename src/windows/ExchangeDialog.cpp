@@ -1,12 +1,12 @@
 #include "windows/ExchangeDialog.h"
 
-#include "windows/FileDialogs.h"
 #include "store/ExportSettings.h"
 #include "store/FormatList.h"
 #include "store/FormatViews.h"
 #include "store/Guard.h"
 #include "store/Messenger.h"
 #include "store/QurLexTypes.h"
+#include "windows/FileDialogs.h"
 
 #include <QApplication>
 #include <QEvent>

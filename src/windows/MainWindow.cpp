@@ -1,14 +1,14 @@
 #include "windows/MainWindow.h"
 
-#include "windows/AboutBox.h"
-#include "windows/AppStyle.h"
-#include "windows/FileDialogs.h"
-#include "store/SettingsTables.h"
 #include "store/FormatList.h"
 #include "store/Guard.h"
 #include "store/NewFormat.h"
-#include "windows/NewFormatDialog.h"
 #include "store/QurLexTypes.h"
+#include "store/SettingsTables.h"
+#include "windows/AboutBox.h"
+#include "windows/AppStyle.h"
+#include "windows/FileDialogs.h"
+#include "windows/NewFormatDialog.h"
 
 #include <QAction>
 #include <QCloseEvent>

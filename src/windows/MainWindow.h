@@ -8,9 +8,9 @@
 // the four settings tables, fills the format list and selects the starting format; it throws
 // DataError when the database cannot be read.
 
-#include "windows/ComboDropdown.h"
-#include "store/ProgramSettings.h"
 #include "store/FormatViews.h"
+#include "store/ProgramSettings.h"
+#include "windows/ComboDropdown.h"
 
 #include <QMainWindow>
 #include <QPointer>

@@ -1,8 +1,8 @@
 #include "windows/NewFormatDialog.h"
 
-#include "windows/AppStyle.h"
 #include "store/Guard.h"
 #include "store/NewFormat.h"
+#include "windows/AppStyle.h"
 
 #include <QEvent>
 #include <QGridLayout>

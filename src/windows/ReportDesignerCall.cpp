@@ -3,8 +3,8 @@
 // (filled from the test text, or by the run being previewed) in its field list and its preview.
 // It reads and saves the file itself.
 
-#include "windows/ReportOutput.h"
 #include "reportwindows/DesignerWindow.h"
+#include "windows/ReportOutput.h"
 
 namespace qurlex {
 

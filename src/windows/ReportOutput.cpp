@@ -1,19 +1,19 @@
 #include "windows/ReportOutput.h"
 
-#include "files/FilePaths.h"
-#include "windows/MainWindow.h"
 #include "extraction/ResultTables.h"
 #include "extraction/RunJob.h"
-#include "report/PreparedReport.h"
-#include "reportwindows/PreviewWindow.h"
-#include "report/ReportEngine.h"
-#include "reportwindows/ReportPrint.h"
-#include "store/SettingsTables.h"
 #include "files/FileCheck.h"
+#include "files/FilePaths.h"
+#include "report/PreparedReport.h"
+#include "report/ReportEngine.h"
+#include "reportwindows/PreviewWindow.h"
+#include "reportwindows/ReportPrint.h"
 #include "store/FormatViews.h"
 #include "store/Guard.h"
 #include "store/Messenger.h"
 #include "store/QurLexTypes.h"
+#include "store/SettingsTables.h"
+#include "windows/MainWindow.h"
 
 #include <QApplication>
 #include <QFile>

@@ -4,13 +4,13 @@
 // and the template setup.fr3 that prints all of them; and the program's windows on it, with the
 // preview and the printer replaced by recorders of the prepared pages.
 
-#include "windows/MainWindow.h"
-#include "windows/ReportOutput.h"
 #include "formatwindow/FormatWindow.h"
 #include "report/PreparedReport.h"
-#include "store/SettingsTables.h"
 #include "store/QurLexTypes.h"
+#include "store/SettingsTables.h"
 #include "support/TestSupport.h"
+#include "windows/MainWindow.h"
+#include "windows/ReportOutput.h"
 
 #include <QComboBox>
 #include <QFile>

@@ -3,11 +3,11 @@
 // answered as the Escape key answers it (OK for a refusal), and a preview writes its pages'
 // texts to stderr instead of waiting to be closed. Printing goes to the real default printer.
 
+#include "app/StartUp.h"
+#include "report/PreparedReport.h"
 #include "windows/MainWindow.h"
 #include "windows/MessageBox.h"
 #include "windows/ReportOutput.h"
-#include "app/StartUp.h"
-#include "report/PreparedReport.h"
 
 #include <QLabel>
 #include <cstdio>

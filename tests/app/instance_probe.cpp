@@ -6,11 +6,11 @@
 // Each command is answered "done" on standard output. Message boxes are written to standard
 // error and answered as Escape answers them; a preview writes "PREVIEW" instead of waiting.
 
+#include "app/StartUp.h"
+#include "formatwindow/FormatWindow.h"
 #include "windows/MainWindow.h"
 #include "windows/MessageBox.h"
 #include "windows/ReportOutput.h"
-#include "app/StartUp.h"
-#include "formatwindow/FormatWindow.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -5,23 +5,23 @@
 // Each case runs the program's own windows and routines on a throw-away data folder, records
 // the messages, and compares every row of the four settings tables before and after.
 
-#include "windows/MainWindow.h"
-#include "windows/ReportOutput.h"
 #include "app/RunFixture.h"
 #include "app/StartUp.h"
-#include "reportwindows/PreviewWindow.h"
-#include "report/ReportExport.h"
 #include "formatwindow/FormatWindow.h"
-#include "store/SettingsTables.h"
+#include "report/ReportExport.h"
+#include "reportwindows/PreviewWindow.h"
 #include "store/ExportSettings.h"
 #include "store/FormatList.h"
-#include "store/IniFile.h"
 #include "store/Guard.h"
+#include "store/IniFile.h"
 #include "store/NewFormat.h"
 #include "store/QurLexTypes.h"
 #include "store/SaveFormat.h"
-#include "support/StartupSupport.h"
+#include "store/SettingsTables.h"
 #include "support/ReadOnlyFile.h"
+#include "support/StartupSupport.h"
+#include "windows/MainWindow.h"
+#include "windows/ReportOutput.h"
 
 #include <QComboBox>
 #include <QTabWidget>

@@ -6,12 +6,12 @@
 
 #include "app/ProcessHome.h"
 #include "app/RunFixture.h"
+#include "extraction/NcSource.h"
+#include "files/FileCheck.h"
 #include "report/Fr3Reader.h"
 #include "report/ReportPicture.h"
 #include "store/ExportSettings.h"
-#include "files/FileCheck.h"
 #include "store/IniFile.h"
-#include "extraction/NcSource.h"
 #include "support/TestSupport.h"
 
 #include <QBuffer>

@@ -2,16 +2,16 @@
 // over a small program, the format's template prepared on the result tables, every refusal in
 // the order a run meets it, and the report component's dataset bridges.
 
-#include "files/FilePaths.h"
-#include "windows/MainWindow.h"
-#include "windows/ReportOutput.h"
 #include "app/RunFixture.h"
-#include "formatwindow/FormatWindow.h"
 #include "extraction/ResultTables.h"
+#include "files/FilePaths.h"
+#include "formatwindow/FormatWindow.h"
 #include "report/PreparedReport.h"
 #include "reportwindows/PreviewWindow.h"
-#include "store/SettingsTables.h"
 #include "store/QurLexTypes.h"
+#include "store/SettingsTables.h"
+#include "windows/MainWindow.h"
+#include "windows/ReportOutput.h"
 
 #include <QAction>
 #include <QComboBox>

@@ -10,12 +10,12 @@
 #include "report/FakeDataSource.h"
 #include "report/Report.h"
 #include "report/ReportExport.h"
-#include "store/SettingsTables.h"
 #include "store/FormatList.h"
 #include "store/FormatViews.h"
 #include "store/QurLexTypes.h"
 #include "store/SaveFormat.h"
 #include "store/SettingsSchema.h"
+#include "store/SettingsTables.h"
 #include "support/TestSupport.h"
 
 #include <QProcess>

@@ -1,17 +1,17 @@
 // The start-up sequence in-process: the data folder under HOME, the database check, the
 // windows created in order, and the application object's last net for exceptions.
 
-#include "windows/AboutBox.h"
-#include "windows/MainWindow.h"
 #include "app/StartUp.h"
 #include "formatwindow/FormatWindow.h"
-#include "store/SettingsTables.h"
-#include "windows/ExchangeDialog.h"
 #include "store/Guard.h"
-#include "windows/NewFormatDialog.h"
 #include "store/QurLexTypes.h"
+#include "store/SettingsTables.h"
 #include "support/StartupSupport.h"
 #include "support/TestSupport.h"
+#include "windows/AboutBox.h"
+#include "windows/ExchangeDialog.h"
+#include "windows/MainWindow.h"
+#include "windows/NewFormatDialog.h"
 
 #include <QComboBox>
 #include <QFile>

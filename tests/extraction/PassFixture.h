@@ -5,14 +5,14 @@
 // message recorder, and a small SQLite database reached through the SQLite ODBC driver for the
 // data links.
 
-#include "files/FilePaths.h"
 #include "extraction/ResultTables.h"
 #include "extraction/RunJob.h"
-#include "store/SettingsTables.h"
+#include "files/FilePaths.h"
 #include "store/FormatList.h"
 #include "store/FormatViews.h"
 #include "store/QurLexTypes.h"
 #include "store/SaveFormat.h"
+#include "store/SettingsTables.h"
 #include "support/TestSupport.h"
 
 #include <QFile>

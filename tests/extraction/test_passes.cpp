@@ -4,8 +4,8 @@
 
 #include "PassFixture.h"
 
-#include "extraction/Passes.h"
 #include "extraction/CandidateScan.h"
+#include "extraction/Passes.h"
 
 #include <QFileInfo>
 #include <QLocale>

@@ -3,8 +3,8 @@
 // the format MILL with a test NC file, tool sequences from "T" to "M6", a tool item, a single
 // item and a list item. Used by the preview tests and the key-release benchmark.
 
-#include "formatwindow/RulePreview.h"
 #include "formatwindow/FormatWindow.h"
+#include "formatwindow/RulePreview.h"
 #include "store/FormatFixture.h"
 #include "store/FormatList.h"
 

@@ -4,10 +4,10 @@
 // and a message recorder; helpers that type into the window's edits and read the database back.
 
 #include "formatwindow/FormatWindow.h"
-#include "store/SettingsTables.h"
 #include "store/FormatList.h"
 #include "store/FormatViews.h"
 #include "store/QurLexTypes.h"
+#include "store/SettingsTables.h"
 #include "support/TestSupport.h"
 
 #include <QLineEdit>

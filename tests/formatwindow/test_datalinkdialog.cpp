@@ -4,14 +4,14 @@
 
 #include "formatwindow/DataLinkDialog.h"
 
-#include "windows/MainWindow.h"
-#include "windows/FileDialogs.h"
 #include "app/StartUp.h"
 #include "formatwindow/FormatWindow.h"
-#include "store/SettingsTables.h"
 #include "store/FormatList.h"
 #include "store/FormatViews.h"
 #include "store/QurLexTypes.h"
+#include "store/SettingsTables.h"
+#include "windows/FileDialogs.h"
+#include "windows/MainWindow.h"
 #include "FormRig.h"
 #include "support/TestSupport.h"
 

@@ -3,17 +3,17 @@
 // the exchange dialog and the DataLink buttons open what they should; the memo is the NC source
 // only while a report button's handler runs.
 
-#include "files/FilePaths.h"
-#include "windows/MainWindow.h"
-#include "windows/FileDialogs.h"
-#include "windows/ReportOutput.h"
 #include "app/RunFixture.h"
+#include "files/FilePaths.h"
 #include "formatwindow/DataLinkDialog.h"
 #include "formatwindow/FormatWindow.h"
 #include "reportwindows/DesignerWindow.h"
+#include "store/QurLexTypes.h"
 #include "store/SettingsTables.h"
 #include "windows/ExchangeDialog.h"
-#include "store/QurLexTypes.h"
+#include "windows/FileDialogs.h"
+#include "windows/MainWindow.h"
+#include "windows/ReportOutput.h"
 
 #include <QApplication>
 #include <QFile>

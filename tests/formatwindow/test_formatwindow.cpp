@@ -2,15 +2,15 @@
 // and tabs picked, the window closed; after each step the settings database is checked.
 
 #include "formatwindow/FormatWindow.h"
-#include "windows/FileDialogs.h"
 #include "formatwindow/FormatWindowLook.h"
-#include "store/SettingsTables.h"
 #include "store/FormatList.h"
-#include "store/Guard.h"
 #include "store/FormatViews.h"
+#include "store/Guard.h"
 #include "store/QurLexTypes.h"
 #include "store/SettingsSchema.h"
+#include "store/SettingsTables.h"
 #include "support/TestSupport.h"
+#include "windows/FileDialogs.h"
 #include "FormatWindowRig.h"
 
 #include <QCheckBox>

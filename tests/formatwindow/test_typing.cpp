@@ -6,8 +6,8 @@
 // folder has just stored.
 
 #include "formatwindow/FormatWindow.h"
-#include "windows/FileDialogs.h"
 #include "formatwindow/FormatWindowLook.h"
+#include "windows/FileDialogs.h"
 #include "FormatWindowRig.h"
 
 #include <QAction>

@@ -5,13 +5,13 @@
 
 #include "DesignerTestUtil.h"
 #include "report/FakeDataSource.h"
+#include "report/Fr3Reader.h"
+#include "report/Fr3Writer.h"
+#include "report/ReportEngine.h"
 #include "reportwindows/DesignerCanvas.h"
 #include "reportwindows/DesignerPanel.h"
 #include "reportwindows/DesignerTrees.h"
 #include "reportwindows/DesignerWindow.h"
-#include "report/Fr3Reader.h"
-#include "report/Fr3Writer.h"
-#include "report/ReportEngine.h"
 
 #include <QCheckBox>
 #include <QComboBox>

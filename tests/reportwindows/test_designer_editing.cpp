@@ -4,12 +4,12 @@
 
 #include "DesignerTestUtil.h"
 #include "report/FakeDataSource.h"
+#include "report/ReportEngine.h"
+#include "report/ReportExport.h"
 #include "reportwindows/DesignerCanvas.h"
 #include "reportwindows/DesignerPanel.h"
 #include "reportwindows/DesignerTrees.h"
 #include "reportwindows/DesignerWindow.h"
-#include "report/ReportEngine.h"
-#include "report/ReportExport.h"
 
 #include <QAction>
 #include <QMimeData>

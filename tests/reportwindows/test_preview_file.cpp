@@ -3,9 +3,9 @@
 // the freshly prepared one did.
 
 #include "report/PreparedReportFile.h"
-#include "reportwindows/PreviewWindow.h"
 #include "report/ReportExport.h"
 #include "report/ReportTestUtil.h"
+#include "reportwindows/PreviewWindow.h"
 
 #include <QAction>
 #include <QApplication>

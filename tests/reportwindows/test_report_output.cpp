@@ -1,9 +1,9 @@
 // Output side of the report engine: exports, printing and the preview window, all over a fake
 // prepared report whose pages paint known blocks and texts.
 
-#include "reportwindows/PreviewWindow.h"
 #include "report/ReportExport.h"
 #include "report/ReportPages.h"
+#include "reportwindows/PreviewWindow.h"
 #include "reportwindows/ReportPrint.h"
 
 #include <QAction>

@@ -3,9 +3,9 @@
 // a StringDropdown, and a fake format window that counts its loads. Shared by the format list
 // and new-format tests.
 
-#include "store/SettingsTables.h"
 #include "store/FormatViews.h"
 #include "store/QurLexTypes.h"
+#include "store/SettingsTables.h"
 #include "support/TestSupport.h"
 
 #include <QSqlQuery>

@@ -12,12 +12,12 @@
 
 #include "store/FormatFixture.h"
 
-#include "store/SettingsTables.h"
 #include "store/ExportSettings.h"
 #include "store/Guard.h"
 #include "store/Messenger.h"
 #include "store/QurLexTypes.h"
 #include "store/SaveFormat.h"
+#include "store/SettingsTables.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -3,10 +3,10 @@
 // longer be written (its file or folder read-only, a log left from earlier) still opens and
 // reads, and refuses saves with a message.
 
-#include "store/SettingsTables.h"
 #include "store/Guard.h"
 #include "store/QurLexTypes.h"
 #include "store/SettingsSchema.h"
+#include "store/SettingsTables.h"
 #include "support/TestSupport.h"
 
 #include <QFile>

@@ -1,9 +1,9 @@
 // The program settings file "Qurlex.ini" and the command line: what is read at start-up, what
 // is written on close, which parameters start a job and what the job runs.
 
-#include "store/ProgramSettings.h"
 #include "store/FormatViews.h"
 #include "store/Guard.h"
+#include "store/ProgramSettings.h"
 #include "store/QurLexTypes.h"
 #include "support/TestSupport.h"
 

@@ -1,13 +1,13 @@
 // Saving the format window's controls: the main row, the file names and one item slot at a
 // time, the data-link holder, reading rows back, and the duplicate-name check.
 
-#include "store/SettingsTables.h"
 #include "store/FormatList.h"
 #include "store/FormatViews.h"
 #include "store/Guard.h"
 #include "store/QurLexTypes.h"
 #include "store/SaveFormat.h"
 #include "store/SettingsSchema.h"
+#include "store/SettingsTables.h"
 #include "support/TestSupport.h"
 
 #include <QSqlQuery>

@@ -1,9 +1,9 @@
 // The table layer and the data module over a real SQLite settings file.
 
-#include "store/SettingsTables.h"
 #include "store/Guard.h"
 #include "store/QurLexTypes.h"
 #include "store/SettingsSchema.h"
+#include "store/SettingsTables.h"
 #include "support/TestSupport.h"
 
 #include <QFile>

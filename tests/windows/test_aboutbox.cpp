@@ -1,9 +1,9 @@
 // The About box: its lines, the version fallback, and the animations running only while the
 // box is shown; the version queries behind it.
 
-#include "windows/AboutBox.h"
 #include "store/DataFolder.h"
 #include "store/QurLexTypes.h"
+#include "windows/AboutBox.h"
 
 #include <QApplication>
 #include <QGraphicsBlurEffect>

@@ -3,9 +3,9 @@
 
 #include "store/ExchangeFixture.h"
 
-#include "windows/FileDialogs.h"
-#include "windows/ExchangeDialog.h"
 #include "store/IniFile.h"
+#include "windows/ExchangeDialog.h"
+#include "windows/FileDialogs.h"
 
 #include <QApplication>
 #include <QFile>

@@ -2,8 +2,8 @@
 // opener getting one name as one argument, the help addresses and the data folder.
 
 #include "store/DataFolder.h"
-#include "windows/FileDialogs.h"
 #include "support/TestSupport.h"
+#include "windows/FileDialogs.h"
 
 #include <QDir>
 #include <QTemporaryDir>

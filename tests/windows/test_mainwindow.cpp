@@ -1,17 +1,17 @@
 // The main window driven as a user would: the format list, Edit, New, Delete, the NC file name,
 // the menu; and the combo-box adapter under the core routines.
 
+#include "store/FormatFixture.h"
+#include "store/FormatList.h"
+#include "store/ProgramSettings.h"
+#include "store/QurLexTypes.h"
+#include "store/SettingsTables.h"
+#include "support/TestSupport.h"
 #include "windows/AboutBox.h"
 #include "windows/ComboDropdown.h"
-#include "windows/MainWindow.h"
 #include "windows/FileDialogs.h"
-#include "store/ProgramSettings.h"
-#include "store/SettingsTables.h"
-#include "store/FormatList.h"
+#include "windows/MainWindow.h"
 #include "windows/NewFormatDialog.h"
-#include "store/QurLexTypes.h"
-#include "store/FormatFixture.h"
-#include "support/TestSupport.h"
 
 #include <QAction>
 #include <QComboBox>
