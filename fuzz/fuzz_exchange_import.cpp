@@ -7,7 +7,7 @@
 //
 //   fuzz_exchange_import corpus tests/fixtures/fuzz/exchange-seeds
 
-#include "store/ExportSettings.h"
+#include "store/ExchangeFile.h"
 #include "store/FormatFixture.h"
 #include "store/FormatList.h"
 #include "store/FormatViews.h"

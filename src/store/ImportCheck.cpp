@@ -1,6 +1,6 @@
 #include "store/ImportCheck.h"
 
-#include "store/ExportSettings.h"
+#include "store/ExchangeFile.h"
 #include "store/FormatList.h"
 #include "store/IniFile.h"
 #include "store/IniKeys.h"

@@ -1,6 +1,6 @@
 #include "windows/ExchangeDialog.h"
 
-#include "store/ExportSettings.h"
+#include "store/ExchangeFile.h"
 #include "store/FormatList.h"
 #include "store/FormatViews.h"
 #include "store/Guard.h"

@@ -10,7 +10,7 @@
 #include "formatwindow/FormatWindow.h"
 #include "report/ReportExport.h"
 #include "reportwindows/PreviewWindow.h"
-#include "store/ExportSettings.h"
+#include "store/ExchangeFile.h"
 #include "store/FormatList.h"
 #include "store/Guard.h"
 #include "store/IniFile.h"

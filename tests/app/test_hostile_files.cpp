@@ -10,7 +10,7 @@
 #include "files/FileCheck.h"
 #include "report/Fr3Reader.h"
 #include "report/ReportPicture.h"
-#include "store/ExportSettings.h"
+#include "store/ExchangeFile.h"
 #include "store/IniFile.h"
 #include "support/TestSupport.h"
 

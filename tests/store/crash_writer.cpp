@@ -12,7 +12,7 @@
 
 #include "store/FormatFixture.h"
 
-#include "store/ExportSettings.h"
+#include "store/ExchangeFile.h"
 #include "store/Guard.h"
 #include "store/Messenger.h"
 #include "store/QurLexTypes.h"

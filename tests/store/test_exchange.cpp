@@ -3,7 +3,7 @@
 
 #include "ExchangeFixture.h"
 
-#include "store/ExportSettings.h"
+#include "store/ExchangeFile.h"
 #include "store/FormatList.h"
 #include "store/Guard.h"
 #include "store/IniFile.h"

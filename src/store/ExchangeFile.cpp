@@ -1,4 +1,4 @@
-#include "store/ExportSettings.h"
+#include "store/ExchangeFile.h"
 
 #include "store/FormatList.h"
 #include "store/Guard.h"
