@@ -1,7 +1,6 @@
-// File utilities: fix_path, the dialog filters and what each dialog is asked to show, the
-// opener getting one name as one argument, the help addresses and the data folder.
+// File dialogs: the dialog filters and what each dialog is asked to show, the opener getting
+// one name as one argument, and the help addresses.
 
-#include "store/DataFolder.h"
 #include "support/TestSupport.h"
 #include "windows/FileDialogs.h"
 
@@ -52,11 +51,9 @@ private:
 
 }  // namespace
 
-class TestFileOps : public QObject {
+class TestFileDialogs : public QObject {
     Q_OBJECT
 private slots:
-    void fix_path_cases_data();
-    void fix_path_cases();
     void open_dialog_data();
     void open_dialog();
     void save_dialog_filter_data();
@@ -75,40 +72,9 @@ private slots:
     void web_help_address_data();
     void web_help_address();
     void show_help_file_opens_help_page();
-    void data_folder_in_data();
-    void data_folder_in();
-    void document_path_follows_home();
 };
 
-void TestFileOps::fix_path_cases_data()
-{
-    QTest::addColumn<QString>("path");
-    QTest::addColumn<QString>("folder");
-    QTest::addColumn<QString>("expected");
-
-    QTest::newRow("empty path stays empty") << "" << data_folder << "";
-    QTest::newRow("empty path with empty folder") << "" << "" << "";
-    QTest::newRow("bare name into folder ending with slash")
-        << "job.fr3" << data_folder << data_folder + "job.fr3";
-    QTest::newRow("bare name into folder without slash")
-        << "job.fr3" << "/home/shop/Documents/Qurlex" << data_folder + "job.fr3";
-    QTest::newRow("bare name with empty folder goes to root") << "job.fr3" << "" << "/job.fr3";
-    QTest::newRow("bare name with blanks") << "my job.fr3" << data_folder << data_folder + "my job.fr3";
-    QTest::newRow("absolute path unchanged") << "/tmp/job.fr3" << data_folder << "/tmp/job.fr3";
-    QTest::newRow("relative path unchanged") << "reports/job.fr3" << data_folder << "reports/job.fr3";
-    QTest::newRow("folder only unchanged") << "/tmp/" << data_folder << "/tmp/";
-    QTest::newRow("back-slashes are part of a bare name")
-        << "C:\\reports\\job.fr3" << data_folder << data_folder + "C:\\reports\\job.fr3";
-}
-
-void TestFileOps::fix_path_cases()
-{
-    QFETCH(QString, path);
-    QFETCH(QString, folder);
-    QTEST(fix_path(path, folder), "expected");
-}
-
-void TestFileOps::open_dialog_data()
+void TestFileDialogs::open_dialog_data()
 {
     QTest::addColumn<QString>("description");
     QTest::addColumn<QString>("extension");
@@ -130,7 +96,7 @@ void TestFileOps::open_dialog_data()
         << "ini Files (*);;All Files (*)" << "";
 }
 
-void TestFileOps::open_dialog()
+void TestFileDialogs::open_dialog()
 {
     QFETCH(QString, description);
     QFETCH(QString, extension);
@@ -150,7 +116,7 @@ void TestFileOps::open_dialog()
     QTEST(request.default_suffix, "qt_suffix");
 }
 
-void TestFileOps::save_dialog_filter_data()
+void TestFileDialogs::save_dialog_filter_data()
 {
     QTest::addColumn<QString>("description");
     QTest::addColumn<QString>("extension");
@@ -168,7 +134,7 @@ void TestFileOps::save_dialog_filter_data()
                                       << "ini Files (*.ini)|*.ini|All Files (*.*)|*.*" << "ini";
 }
 
-void TestFileOps::save_dialog_filter()
+void TestFileDialogs::save_dialog_filter()
 {
     QFETCH(QString, description);
     QFETCH(QString, extension);
@@ -177,7 +143,7 @@ void TestFileOps::save_dialog_filter()
     QTEST(filter.default_extension, "default_extension");
 }
 
-void TestFileOps::save_dialog_splits_file_name_data()
+void TestFileDialogs::save_dialog_splits_file_name_data()
 {
     QTest::addColumn<QString>("file_name");
     QTest::addColumn<QString>("folder");
@@ -189,7 +155,7 @@ void TestFileOps::save_dialog_splits_file_name_data()
     QTest::newRow("bare name is proposed") << "test.nc" << "" << "test.nc";
 }
 
-void TestFileOps::save_dialog_splits_file_name()
+void TestFileDialogs::save_dialog_splits_file_name()
 {
     QFETCH(QString, file_name);
     DialogRecorder dialogs;
@@ -205,7 +171,7 @@ void TestFileOps::save_dialog_splits_file_name()
     QTEST(request.proposed_name, "proposed");
 }
 
-void TestFileOps::select_folder_ends_with_slash_data()
+void TestFileDialogs::select_folder_ends_with_slash_data()
 {
     QTest::addColumn<QString>("chosen");
     QTest::addColumn<QString>("expected");
@@ -213,7 +179,7 @@ void TestFileOps::select_folder_ends_with_slash_data()
     QTest::newRow("slash kept single") << "/pictures/" << "/pictures/";
 }
 
-void TestFileOps::select_folder_ends_with_slash()
+void TestFileDialogs::select_folder_ends_with_slash()
 {
     QFETCH(QString, chosen);
     DialogRecorder dialogs;
@@ -224,7 +190,7 @@ void TestFileOps::select_folder_ends_with_slash()
     QCOMPARE(dialogs.requests.value(0).folder, data_folder);
 }
 
-void TestFileOps::cancel_gives_empty_name()
+void TestFileDialogs::cancel_gives_empty_name()
 {
     DialogRecorder dialogs;  // answers "" as a cancelled dialog does
     QCOMPARE(OpenFileDialog(QString(), QString(), data_folder), QString());
@@ -233,7 +199,7 @@ void TestFileOps::cancel_gives_empty_name()
     QCOMPARE(dialogs.requests.size(), 3);
 }
 
-void TestFileOps::run_file_passes_one_name_data()
+void TestFileDialogs::run_file_passes_one_name_data()
 {
     QTest::addColumn<QString>("name");
     QTest::newRow("blanks") << "/home/shop/Documents/Qurlex/Qurlex manual.pdf";
@@ -242,7 +208,7 @@ void TestFileOps::run_file_passes_one_name_data()
     QTest::newRow("quotes") << "/tmp/it's \"quoted\".pdf";
 }
 
-void TestFileOps::run_file_passes_one_name()
+void TestFileDialogs::run_file_passes_one_name()
 {
     QFETCH(QString, name);
     OpenerRecorder opener;
@@ -252,14 +218,14 @@ void TestFileOps::run_file_passes_one_name()
     QCOMPARE(opener.urls[0].toLocalFile(), name);
 }
 
-void TestFileOps::relative_name_opens_from_current_folder()
+void TestFileDialogs::relative_name_opens_from_current_folder()
 {
     OpenerRecorder opener;
     RunFile(QStringLiteral("Qurlex.pdf"));
     QCOMPARE(opener.urls.value(0).toLocalFile(), QDir::current().absoluteFilePath("Qurlex.pdf"));
 }
 
-void TestFileOps::web_address_opens_as_address()
+void TestFileDialogs::web_address_opens_as_address()
 {
     OpenerRecorder opener;
     ExecuteFile(QStringLiteral("https://www.example.com/help/a b.htm"), QStringLiteral("-x"),
@@ -271,7 +237,7 @@ void TestFileOps::web_address_opens_as_address()
 }
 
 // No program to show a PDF (the opener refuses): the user learns which file the manual is.
-void TestFileOps::manual_without_a_viewer_is_named_in_a_message()
+void TestFileDialogs::manual_without_a_viewer_is_named_in_a_message()
 {
     test::RecordingMessenger messages;
     const QString manual = QStringLiteral("/home/shop/Documents/Qurlex/Qurlex.pdf");
@@ -287,14 +253,14 @@ void TestFileOps::manual_without_a_viewer_is_named_in_a_message()
     QCOMPARE(messages.messages.size(), 1);  // opened: nothing to say
 }
 
-void TestFileOps::empty_name_opens_nothing()
+void TestFileDialogs::empty_name_opens_nothing()
 {
     OpenerRecorder opener;
     RunFile(QString());
     QVERIFY(opener.urls.isEmpty());
 }
 
-void TestFileOps::web_help_address_data()
+void TestFileDialogs::web_help_address_data()
 {
     QTest::addColumn<QString>("topic");
     QTest::addColumn<QString>("address");
@@ -306,7 +272,7 @@ void TestFileOps::web_help_address_data()
     QTest::newRow("back-slashes kept") << "Qurlex\\help\\index.htm" << base + "Qurlex\\help\\index.htm";
 }
 
-void TestFileOps::web_help_address()
+void TestFileDialogs::web_help_address()
 {
     QVERIFY(help_base_address().endsWith(QLatin1Char('/')));
     QFETCH(QString, topic);
@@ -318,7 +284,7 @@ void TestFileOps::web_help_address()
     QCOMPARE(opener.urls[0], opener_url(address));
 }
 
-void TestFileOps::show_help_file_opens_help_page()
+void TestFileDialogs::show_help_file_opens_help_page()
 {
     OpenerRecorder opener;
     show_help_file();
@@ -327,36 +293,5 @@ void TestFileOps::show_help_file_opens_help_page()
     QVERIFY(!opener.urls[0].isLocalFile());
 }
 
-void TestFileOps::data_folder_in_data()
-{
-    QTest::addColumn<QString>("documents");
-    QTest::addColumn<QString>("expected");
-    QTest::newRow("documents without slash") << "/home/shop/Documents" << data_folder;
-    QTest::newRow("documents with slash, never doubled") << "/home/shop/Documents/" << data_folder;
-}
-
-void TestFileOps::data_folder_in()
-{
-    QFETCH(QString, documents);
-    QTEST(qurlex::data_folder_in(documents), "expected");
-}
-
-void TestFileOps::document_path_follows_home()
-{
-    QTemporaryDir home;
-    const QByteArray saved_home = qgetenv("HOME");
-    const QByteArray saved_config = qgetenv("XDG_CONFIG_HOME");
-    qputenv("HOME", QFile::encodeName(home.path()));
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.path() + "/.config"));
-    const QString path = GetMyDocumentPath();
-    qputenv("HOME", saved_home);
-    if (saved_config.isEmpty())
-        qunsetenv("XDG_CONFIG_HOME");
-    else
-        qputenv("XDG_CONFIG_HOME", saved_config);
-    QCOMPARE(path, home.path() + QStringLiteral("/Documents/Qurlex/"));
-    QVERIFY(!QDir(home.path() + QStringLiteral("/Documents")).exists());  // nothing created
-}
-
-QTEST_MAIN(TestFileOps)
+QTEST_MAIN(TestFileDialogs)
 #include "test_filedialogs.moc"
