@@ -21,7 +21,7 @@ QString nested(int pairs)
 
 }  // namespace
 
-class TestMcParser : public QObject {
+class TestExpressionParser : public QObject {
     Q_OBJECT
 
 private slots:
@@ -32,7 +32,7 @@ private slots:
     void calls_from_several_threads_do_not_interfere();
 };
 
-void TestMcParser::evaluates_data()
+void TestExpressionParser::evaluates_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("attribute");
@@ -116,7 +116,7 @@ void TestMcParser::evaluates_data()
     row("18 nested pairs overflow the stack", nested(18), 0, 0);
 }
 
-void TestMcParser::evaluates()
+void TestExpressionParser::evaluates()
 {
     QFETCH(QString, text);
     QFETCH(int, attribute);
@@ -133,7 +133,7 @@ void TestMcParser::evaluates()
 }
 
 // SIN(30) and ATAN(1) show that angles use 57.2957795131, not 180/pi.
-void TestMcParser::degree_factor_is_the_decimal_constant()
+void TestExpressionParser::degree_factor_is_the_decimal_constant()
 {
     quint16 attribute = 0;
     const double sine = Parse(QStringLiteral("SIN(30)"), attribute);
@@ -144,7 +144,7 @@ void TestMcParser::degree_factor_is_the_decimal_constant()
     QVERIFY(angle - 45 > 1.0e-11 && angle - 45 < 2.0e-11);
 }
 
-void TestMcParser::text_and_byte_overloads_agree()
+void TestExpressionParser::text_and_byte_overloads_agree()
 {
     for (const char* text : {"1+2*3", "2^0.5", "-2^2", "1.2.3", " 4 / 2 ", "\xc4"}) {
         quint16 a = 0, b = 0;
@@ -153,7 +153,7 @@ void TestMcParser::text_and_byte_overloads_agree()
     }
 }
 
-void TestMcParser::calls_from_several_threads_do_not_interfere()
+void TestExpressionParser::calls_from_several_threads_do_not_interfere()
 {
     const std::vector<std::pair<std::string, double>> cases{
         {"1+2*3", 7}, {"(((4)))/2", 2}, {"ROUND(3.5)", 4}, {"-(5-8)", 3}};
@@ -173,5 +173,5 @@ void TestMcParser::calls_from_several_threads_do_not_interfere()
         QCOMPARE(f, 0);
 }
 
-QTEST_GUILESS_MAIN(TestMcParser)
+QTEST_GUILESS_MAIN(TestExpressionParser)
 #include "test_expressionparser.moc"

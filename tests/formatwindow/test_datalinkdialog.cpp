@@ -98,7 +98,7 @@ void click(QPushButton* button)
 
 }  // namespace
 
-class TestDataLinkForm : public QObject {
+class TestDataLinkDialog : public QObject {
     Q_OBJECT
 
 private:
@@ -415,5 +415,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestDataLinkForm)
+QTEST_MAIN(TestDataLinkDialog)
 #include "test_datalinkdialog.moc"

@@ -31,7 +31,7 @@ using namespace qurlex;
 
 using namespace qurlex::test;
 
-class TestSettingsForm : public QObject {
+class TestFormatWindow : public QObject {
     Q_OBJECT
 
 private:
@@ -622,5 +622,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestSettingsForm)
+QTEST_MAIN(TestFormatWindow)
 #include "test_formatwindow.moc"

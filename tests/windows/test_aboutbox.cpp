@@ -32,7 +32,7 @@ QList<QVariantAnimation*> animations_of(const AboutBox& box)
 
 }  // namespace
 
-class TestAbout : public QObject {
+class TestAboutBox : public QObject {
     Q_OBJECT
 private slots:
     void init();
@@ -48,13 +48,13 @@ private slots:
     void everything_shows_whole_once_slid_in();
 };
 
-void TestAbout::init()
+void TestAboutBox::init()
 {
     QCoreApplication::setApplicationVersion(QString());
     app_version = QStringLiteral("1.0.0");
 }
 
-void TestAbout::lines()
+void TestAboutBox::lines()
 {
     AboutBox box;
     QCOMPARE(box.windowTitle(), QStringLiteral("About"));
@@ -78,7 +78,7 @@ void TestAbout::lines()
     QVERIFY(box.BackgroundLayout->testAttribute(Qt::WA_TransparentForMouseEvents));
 }
 
-void TestAbout::version_line_data()
+void TestAboutBox::version_line_data()
 {
     QTest::addColumn<QString>("service_version");
     QTest::addColumn<QString>("compiled_version");
@@ -88,7 +88,7 @@ void TestAbout::version_line_data()
     QTest::newRow("neither readable shows ?") << "" << "?" << "Ver.  ?";
 }
 
-void TestAbout::version_line()
+void TestAboutBox::version_line()
 {
     QFETCH(QString, service_version);
     QFETCH(QString, compiled_version);
@@ -98,7 +98,7 @@ void TestAbout::version_line()
     QTEST(box.VersionLabel->text(), "line");
 }
 
-void TestAbout::lines_are_not_refreshed_on_showing()
+void TestAboutBox::lines_are_not_refreshed_on_showing()
 {
     AboutBox box;
     app_version = QStringLiteral("9.9");
@@ -108,7 +108,7 @@ void TestAbout::lines_are_not_refreshed_on_showing()
     box.close();
 }
 
-void TestAbout::animations_follow_showing_data()
+void TestAboutBox::animations_follow_showing_data()
 {
     QTest::addColumn<QString>("how");
     QTest::newRow("Close button") << "button";
@@ -116,7 +116,7 @@ void TestAbout::animations_follow_showing_data()
     QTest::newRow("close request") << "close";
 }
 
-void TestAbout::animations_follow_showing()
+void TestAboutBox::animations_follow_showing()
 {
     QFETCH(QString, how);
     AboutBox box;
@@ -146,7 +146,7 @@ void TestAbout::animations_follow_showing()
     }
 }
 
-void TestAbout::animation_values()
+void TestAboutBox::animation_values()
 {
     AboutBox box;
     box.show();
@@ -171,7 +171,7 @@ void TestAbout::animation_values()
     box.close();
 }
 
-void TestAbout::version_queries()
+void TestAboutBox::version_queries()
 {
     QCOMPARE(GetApplicationVersion(), QStringLiteral(QURLEX_EXPECTED_VERSION));
     QCOMPARE(get_version(), QString());
@@ -183,19 +183,19 @@ void TestAbout::version_queries()
     QCOMPARE(app_version, QStringLiteral(QURLEX_EXPECTED_VERSION));
 }
 
-QTEST_MAIN(TestAbout)
+QTEST_MAIN(TestAboutBox)
 #include "test_aboutbox.moc"
 
 // Once the lines have slid in, every line and the Close button stand whole inside the window,
 // each at least as tall as its text needs.
-void TestAbout::everything_shows_whole_once_slid_in_data()
+void TestAboutBox::everything_shows_whole_once_slid_in_data()
 {
     QTest::addColumn<int>("font_pixels");
     QTest::newRow("default font") << 0;
     QTest::newRow("large system font") << 17;
 }
 
-void TestAbout::everything_shows_whole_once_slid_in()
+void TestAboutBox::everything_shows_whole_once_slid_in()
 {
     QFETCH(int, font_pixels);
     const QFont before = QApplication::font();

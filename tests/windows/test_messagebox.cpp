@@ -87,7 +87,7 @@ std::function<void(MessageBox&)> press(Qt::Key key)
 
 }  // namespace
 
-class TestMessage : public QObject {
+class TestMessageBox : public QObject {
     Q_OBJECT
 private slots:
     void cleanup();
@@ -105,13 +105,13 @@ private slots:
     void local_message_takes_main_window_look_and_position();
 };
 
-void TestMessage::cleanup()
+void TestMessageBox::cleanup()
 {
     set_messenger(nullptr);
     MessageBox::shown_hook = nullptr;
 }
 
-void TestMessage::kinds_data()
+void TestMessageBox::kinds_data()
 {
     QTest::addColumn<int>("kind");
     QTest::addColumn<QString>("button");
@@ -131,7 +131,7 @@ void TestMessage::kinds_data()
     QTest::newRow("kind 4 Cancel answers 2") << 4 << "Button3" << "-|OK|Cancel" << "stop" << 2;
 }
 
-void TestMessage::kinds()
+void TestMessageBox::kinds()
 {
     QFETCH(int, kind);
     QFETCH(QString, button);
@@ -144,7 +144,7 @@ void TestMessage::kinds()
     QTEST(answer, "answer");
 }
 
-void TestMessage::local_message_shows_caption_headline_and_one_ok()
+void TestMessageBox::local_message_shows_caption_headline_and_one_ok()
 {
     install_gui_messenger();
     BoxDriver driver(click(QStringLiteral("Button3")));
@@ -159,7 +159,7 @@ void TestMessage::local_message_shows_caption_headline_and_one_ok()
     QCOMPARE(seen.slot_texts, QStringLiteral("-|-|OK"));
 }
 
-void TestMessage::layout_is_fixed()
+void TestMessageBox::layout_is_fixed()
 {
     MessageBox box;
     QCOMPARE(box.size(), QSize(393, 142));
@@ -181,7 +181,7 @@ void TestMessage::layout_is_fixed()
     QCOMPARE(box.BodyLabel->textFormat(), Qt::PlainText);
 }
 
-void TestMessage::empty_title_gives_application_title()
+void TestMessageBox::empty_title_gives_application_title()
 {
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Shop Tool"));
     BoxDriver driver(click(QStringLiteral("Button3")));
@@ -190,7 +190,7 @@ void TestMessage::empty_title_gives_application_title()
     QCOMPARE(driver.seen.value(0).caption, QStringLiteral("Shop Tool"));
 }
 
-void TestMessage::two_messages_use_separate_boxes()
+void TestMessageBox::two_messages_use_separate_boxes()
 {
     BoxDriver driver(click(QStringLiteral("Button3")));
     QCOMPARE(MyMessage(QStringLiteral("Save the test text?"), QStringLiteral("part.nc"), 2, nullptr,
@@ -209,7 +209,7 @@ void TestMessage::two_messages_use_separate_boxes()
     QCOMPARE(second.pictures, QStringLiteral("warning"));
 }
 
-void TestMessage::keyboard_data()
+void TestMessageBox::keyboard_data()
 {
     QTest::addColumn<int>("kind");
     QTest::addColumn<int>("key");
@@ -227,7 +227,7 @@ void TestMessage::keyboard_data()
     QTest::newRow("Return on OK/Cancel answers OK") << 4 << int(Qt::Key_Return) << 1;
 }
 
-void TestMessage::keyboard()
+void TestMessageBox::keyboard()
 {
     QFETCH(int, kind);
     QFETCH(int, key);
@@ -236,7 +236,7 @@ void TestMessage::keyboard()
           "answer");
 }
 
-void TestMessage::unknown_kind_shows_ok()
+void TestMessageBox::unknown_kind_shows_ok()
 {
     BoxDriver driver(click(QStringLiteral("Button3")));
     QCOMPARE(MyMessage(QStringLiteral("Odd"), QString(), 9, nullptr, QStringLiteral("Odd")), int(mrOk));
@@ -244,7 +244,7 @@ void TestMessage::unknown_kind_shows_ok()
     QCOMPARE(driver.seen.value(0).pictures, QStringLiteral("warning"));
 }
 
-void TestMessage::local_message_takes_main_window_look_and_position()
+void TestMessageBox::local_message_takes_main_window_look_and_position()
 {
     QWidget main_window;
     main_window.setStyleSheet(QStringLiteral("QLabel { color: rgb(10, 20, 30); }"));
@@ -265,10 +265,10 @@ void TestMessage::local_message_takes_main_window_look_and_position()
                                                            .arg(offset.x()).arg(offset.y())));
 }
 
-QTEST_MAIN(TestMessage)
+QTEST_MAIN(TestMessageBox)
 #include "test_messagebox.moc"
 
-void TestMessage::long_texts_show_whole_data()
+void TestMessageBox::long_texts_show_whole_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("detail");
@@ -293,7 +293,7 @@ void TestMessage::long_texts_show_whole_data()
     QTest::newRow("a very long detail scrolls") << "Report errors" << many << "Report errors" << many << true;
 }
 
-void TestMessage::long_texts_show_whole()
+void TestMessageBox::long_texts_show_whole()
 {
     QFETCH(QString, text);
     QFETCH(QString, detail);
