@@ -456,4 +456,19 @@ bool candidate_scan_for(qsizetype size)
     return scan_when == CandidateScan::always || (scan_when == CandidateScan::large_texts && size >= large_text);
 }
 
+int parallel_parts(qsizetype size)
+{
+    constexpr qsizetype most = 4;
+    switch (scan_when) {
+    case CandidateScan::always:
+        return int(most);
+    case CandidateScan::never:
+        return 1;
+    case CandidateScan::large_texts:
+        break;
+    }
+    const qsizetype cores = qsizetype(std::max(1u, std::thread::hardware_concurrency()));
+    return int(std::clamp<qsizetype>(size / parallel_part, 1, std::min(most, cores)));
+}
+
 }  // namespace qurlex

@@ -68,5 +68,9 @@ CandidateScan candidate_scan();
 void set_candidate_scan(CandidateScan when);
 // Whether a text of `size` bytes is listed.
 bool candidate_scan_for(qsizetype size);
+// How many threads share a pass's work over a text of `size` bytes: one for each 16 MB, up to
+// four and the machine's cores. With CandidateScan::always four on any text, so the tests take
+// the shared paths on small texts too; with never, one.
+int parallel_parts(qsizetype size);
 
 }  // namespace qurlex

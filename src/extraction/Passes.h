@@ -39,7 +39,6 @@ struct search_record {
     bool use_data_link = false;      // DataLinkDSN and DataLinkSQL both non-empty
     QString data_link_dsn;
     QString data_link_sql;
-    bool did_first = false;          // the item took its first value in the current sequence
 };
 
 // At most this many tool items take part in the tool pass: the first rows in slot order.
