@@ -236,6 +236,24 @@ private:
     qsizetype line_end_ = -1;
 };
 
+// Whether the bytes are all ASCII, as NC text nearly always is: told several times faster than
+// whether they are valid UTF-8.
+bool all_ascii(QByteArrayView bytes)
+{
+    const char* const data = bytes.data();
+    const qsizetype size = bytes.size();
+    quint64 any = 0;
+    qsizetype i = 0;
+    for (; i + 8 <= size; i += 8) {
+        quint64 word;
+        std::memcpy(&word, data + i, sizeof word);
+        any |= word;
+    }
+    for (; i < size; ++i)
+        any |= quint8(data[i]);
+    return (any & 0x8080808080808080ULL) == 0;
+}
+
 // The end of the line that holds `at`, past its LF (the text's size for the last line).
 qsizetype after_line(QByteArrayView text, qsizetype at)
 {
@@ -274,8 +292,10 @@ struct Part {
                     return;
             // While the slice is in the cache. It ends after an LF or at the text's end, and no
             // UTF-8 sequence holds an LF, so the text is valid UTF-8 when each slice is.
-            if (check_utf8 && valid_utf8)
-                valid_utf8 = text.sliced(at, end - at).isValidUtf8();
+            if (check_utf8 && valid_utf8) {
+                const QByteArrayView piece = text.sliced(at, end - at);
+                valid_utf8 = all_ascii(piece) || piece.isValidUtf8();
+            }
             at = end;
         }
         complete = true;

@@ -15,6 +15,8 @@
 #include <QLocale>
 #include <QSqlQuery>
 
+#include <unordered_map>
+
 namespace qurlex {
 
 namespace {
@@ -79,19 +81,41 @@ void scan_values(const RunText& text, LineItem& item, Take&& take)
     }
 }
 
-// Filters the settings table to the format's item of `field`; false when there is none.
-bool locate_item(TTable& settings, const QString& format, const QString& field)
-{
-    settings.filter_format_field(format, field);
-    return settings.record_count() > 0;
-}
+// The format's item rows of a settings table, read once: for each report field the place of its
+// first row in the table's order (what filtering the table to the format and the field gives
+// first).
+class ItemRows {
+public:
+    ItemRows(TTable& settings, const QString& format) : settings_(settings)
+    {
+        settings.filter_format(format);
+        settings.first();
+        for (int place = 0; !settings.eof(); settings.next(), ++place)
+            places_.try_emplace(settings.as_string(QString(schema::kReportField)), place);
+    }
+    // Puts the table on the first row of `field`; false when the format has no item of it.
+    bool locate(const QString& field)
+    {
+        const auto it = places_.find(field);
+        if (it == places_.end())
+            return false;
+        settings_.first();
+        for (int place = 0; place < it->second; ++place)
+            settings_.next();
+        return true;
+    }
+
+private:
+    TTable& settings_;
+    std::unordered_map<QString, int> places_;
+};
 
 // The single item of `field`, if any: the value of the first line that gives one.
-void single_item(const RunText& text, const ByteFrequency& freq, const QString& format,
-                 const QString& field, const QString& picture_folder)
+void single_item(const RunText& text, const ByteFrequency& freq, ItemRows& rows, const QString& field,
+                 const QString& picture_folder)
 {
     TDataModule1& module = data_module();
-    if (!locate_item(module.SingleSettingsTable, format, field))
+    if (!rows.locate(field))
         return;
     LineItem item(module.SingleSettingsTable, freq, true, text.encoding());
     if (item.no_start())
@@ -127,10 +151,10 @@ void nc_file_fields(ResultDataset& table)
                         QLocale().toString(file.lastModified().date(), QLocale::ShortFormat));
 }
 
-void list_item(const RunText& text, const ByteFrequency& freq, const QString& format, const QString& field)
+void list_item(const RunText& text, const ByteFrequency& freq, ItemRows& rows, const QString& field)
 {
     TDataModule1& module = data_module();
-    if (!locate_item(module.ListSettingsTable, format, field))
+    if (!rows.locate(field))
         return;
     LineItem item(module.ListSettingsTable, freq, false, text.encoding());
     if (item.no_start())
@@ -146,18 +170,23 @@ void list_item(const RunText& text, const ByteFrequency& freq, const QString& fo
 }
 
 // The frame of the single and list passes: one record appended to an open table, then
-// item(freq, format, field) for each of its fields in field order. Nothing when the table is closed.
+// item(freq, rows, field) for each of its fields in field order, the settings table on the field's
+// item row. Nothing when the table is closed. The table is left filtered to the format's item of
+// the last field, as looking up each field in turn leaves it.
 template <class Item>
 void fill_one_record(ResultDataset& table, TTable& settings, const RunText& text, Item&& item)
 {
     if (!table.is_open())
         return;
     const QString format = get_current_format_name();
-    settings.first();
     table.append();
-    const ByteFrequency freq(text);
-    for (const QString& field : table.field_names())
-        item(freq, format, field);
+    const ByteFrequency& freq = text.frequency();
+    ItemRows rows(settings, format);
+    const QStringList fields = table.field_names();
+    for (const QString& field : fields)
+        item(freq, rows, field);
+    if (!fields.isEmpty())
+        settings.filter_format_field(format, fields.back());
 }
 
 void set_single_items_data(const RunText& text)
@@ -168,8 +197,8 @@ void set_single_items_data(const RunText& text)
         return;
     const QString picture_folder = default_picture_folder();
     fill_one_record(table, module.SingleSettingsTable, text,
-                    [&](const ByteFrequency& freq, const QString& format, const QString& field) {
-                        single_item(text, freq, format, field, picture_folder);
+                    [&](const ByteFrequency& freq, ItemRows& rows, const QString& field) {
+                        single_item(text, freq, rows, field, picture_folder);
                     });
     nc_file_fields(table);
 }
@@ -178,8 +207,8 @@ void set_list_items_data(const RunText& text)
 {
     TDataModule1& module = data_module();
     fill_one_record(module.ListTable, module.ListSettingsTable, text,
-                    [&](const ByteFrequency& freq, const QString& format, const QString& field) {
-                        list_item(text, freq, format, field);
+                    [&](const ByteFrequency& freq, ItemRows& rows, const QString& field) {
+                        list_item(text, freq, rows, field);
                     });
 }
 

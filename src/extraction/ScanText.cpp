@@ -33,6 +33,7 @@ TextLine RunText::line_at(qsizetype from, qsizetype at) const
 void RunText::list_candidates(const std::vector<NeedleChoice>& rules)
 {
     index_.reset();
+    frequency_.reset();
     if (!candidate_scan_for(size()))
         return;
     // A large text's encoding, not asked yet, is decided in the same pass over it.
@@ -40,6 +41,14 @@ void RunText::list_candidates(const std::vector<NeedleChoice>& rules)
     if (!encoding_ && index->valid_utf8())
         encoding_ = *index->valid_utf8() ? NcEncoding::utf8 : NcEncoding::latin1;
     index_ = std::move(index);
+    frequency_.reset();
+}
+
+const ByteFrequency& RunText::frequency() const
+{
+    if (!frequency_)
+        frequency_ = std::make_shared<const ByteFrequency>(*this);
+    return *frequency_;
 }
 
 // ---- ByteFrequency ---------------------------------------------------------------------------

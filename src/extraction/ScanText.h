@@ -27,6 +27,8 @@
 
 namespace qurlex {
 
+class ByteFrequency;
+
 // One line of a RunText: bytes [begin, end); end is the offset of its LF, or the text's size.
 struct TextLine {
     qsizetype begin = 0;
@@ -42,20 +44,19 @@ public:
     void refer_to(QByteArrayView bytes)
     {
         bytes_ = QByteArray::fromRawData(bytes.data(), bytes.size());
-        encoding_.reset();
-        index_.reset();
+        changed();
     }
     // Lines as they stand (the memo's): each is appended with an LF after it, to a copy of its own.
     void append_line(QByteArrayView line)
     {
         bytes_.append(line).append('\n');
         encoding_.reset();
+        frequency_.reset();
     }
     void clear()
     {
         bytes_ = QByteArray();
-        encoding_.reset();
-        index_.reset();
+        changed();
     }
     // Lists the lines of the texts the run's rules filter on (CandidateIndex) in one scan of
     // the text, when the text is one to list (candidate_scan_for); filters tuned to this text
@@ -65,6 +66,9 @@ public:
     void list_candidates(const std::vector<NeedleChoice>& rules);
     // The lists, or nullptr when there are none.
     const CandidateIndex* index() const { return index_.get(); }
+    // The byte frequencies of the text and its lists (ByteFrequency(*this)), worked out once when
+    // first asked and kept while the text and its lists stay as they are: the passes share them.
+    const ByteFrequency& frequency() const;
 
     QByteArrayView bytes() const { return bytes_; }
     qsizetype size() const { return bytes_.size(); }
@@ -85,9 +89,17 @@ public:
     }
 
 private:
+    void changed()
+    {
+        encoding_.reset();
+        index_.reset();
+        frequency_.reset();
+    }
+
     QByteArray bytes_;
     mutable std::optional<NcEncoding> encoding_;
     std::shared_ptr<const CandidateIndex> index_;
+    mutable std::shared_ptr<const ByteFrequency> frequency_;
 };
 
 // How often each byte occurs in a sample of a text: tells which byte of a searched text is the

@@ -285,7 +285,7 @@ struct Sequence {
 class ToolPass {
 public:
     ToolPass(const RunText& text, ResultDataset& table, const QString& picture_folder)
-        : text_(text), bytes_(text.bytes()), encoding_(text.encoding()), table_(table), freq_(text),
+        : text_(text), bytes_(text.bytes()), encoding_(text.encoding()), table_(table), freq_(text.frequency()),
           picture_folder_(picture_folder)
     {
     }
@@ -478,7 +478,7 @@ private:
     const QByteArrayView bytes_;
     const NcEncoding encoding_;
     ResultDataset& table_;
-    const ByteFrequency freq_;
+    const ByteFrequency& freq_;
     const QString picture_folder_;
     LineTest start_;
     LineTest end_;
