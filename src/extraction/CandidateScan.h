@@ -19,6 +19,8 @@
 #include <QByteArrayView>
 #include <QHashFunctions>
 
+#include "store/FileCheck.h"
+
 #include <memory>
 #include <optional>
 #include <unordered_map>
@@ -52,12 +54,44 @@ public:
     std::optional<bool> valid_utf8() const { return valid_utf8_; }
 
 private:
+    friend class StreamedIndex;
+    CandidateIndex() = default;
+    // Keeps lines[i] as the list of chosen[i] (ascending afterwards; lines is taken apart).
+    void take_lists(const std::vector<QByteArray>& chosen, std::vector<std::vector<qsizetype>>& lines);
+
     struct Hash {
         size_t operator()(const QByteArray& key) const { return qHash(QByteArrayView(key)); }
     };
     std::unordered_map<QByteArray, std::vector<qsizetype>, Hash> lists_;
     qsizetype listed_ = 0;
     std::optional<bool> valid_utf8_;
+};
+
+// The same lists made while a file is read: each piece is scanned by helper threads while it is
+// still in the cache, so the read and the scan take about the time of the read. Given to
+// read_input_file (through assign_nc_file) as its watcher. The texts are chosen from a sample of
+// the first megabytes, so the lists may differ from CandidateIndex's; the lines a filter gives
+// do not.
+class StreamedIndex : public ReadWatcher {
+public:
+    // For the texts of `rules` in a file of about `size` bytes.
+    StreamedIndex(std::vector<NeedleChoice> rules, qsizetype size);
+    ~StreamedIndex() override;
+    StreamedIndex(const StreamedIndex&) = delete;
+    StreamedIndex& operator=(const StreamedIndex&) = delete;
+
+    void read_so_far(const char* data, qsizetype read) override;
+    void bytes_move() override;
+
+    // The index of `text`, as CandidateIndex(text, rules, true) would list it (encoding
+    // included), when text is exactly the bytes listed as they were read (the same place and
+    // size: no CR was removed afterwards) for the same rules, and the lists were kept; nullptr
+    // otherwise.
+    std::shared_ptr<const CandidateIndex> index_for(QByteArrayView text, const std::vector<NeedleChoice>& rules);
+
+private:
+    struct State;
+    std::unique_ptr<State> d_;
 };
 
 // When a run lists its candidate lines with one scan. Building the matcher costs a few

@@ -308,6 +308,16 @@ std::vector<NeedleChoice> run_rules(NcEncoding encoding)
     return rules;
 }
 
+// The rules to list while the run's file is read: only rules that read the same in either
+// encoding, as the file's encoding is not known yet. Empty when there are none such.
+std::vector<NeedleChoice> rules_to_list_while_reading()
+{
+    std::vector<NeedleChoice> rules = run_rules(NcEncoding::utf8);
+    if (rules != run_rules(NcEncoding::latin1))
+        rules.clear();
+    return rules;
+}
+
 // The run's text, with the lines of its rules' texts listed in one scan. Rules that read the
 // same in either encoding (as rules written in ASCII do) are listed before the text's encoding
 // is known, so the scan can decide it on its way instead of another pass over a large text.
@@ -323,6 +333,14 @@ const RunText& run_text(RunText& text)
 }
 
 }  // namespace
+
+int open_run_source(const QString& file_name)
+{
+    if (editor_is_source || !candidate_scan_for(QFileInfo(file_name).size()))
+        return open_run_text(file_name);
+    const std::vector<NeedleChoice> rules = rules_to_list_while_reading();
+    return open_run_text(file_name, rules.empty() ? nullptr : &rules);
+}
 
 // ---- Tool sequence values --------------------------------------------------------------------
 

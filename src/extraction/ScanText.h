@@ -219,10 +219,16 @@ private:
 
 // Opens the NC source of a run with assign_nc_file: its messages ("Can't Open File" with the name
 // as detail, "Need File Loaded into Editor") and its result, 0 when the source is open.
-int open_run_text(const QString& file_name);
+// With rules (the run's rules, the same in either encoding), a file's lines holding their texts
+// are listed while it is read (StreamedIndex), and the run's text takes those lists in
+// RunText::list_candidates when it is the file's text as read.
+int open_run_text(const QString& file_name, const std::vector<NeedleChoice>* rules = nullptr);
 // Closes the source open_run_text opened (close_nc_file: after the memo source, editor_is_source
 // is false again).
 void close_run_text();
+// The lists made while the run's file was read (open_run_text with rules), when `text` is that
+// file's text as read and the rules are the same; nullptr otherwise. Given once.
+std::shared_ptr<const CandidateIndex> listed_while_read(QByteArrayView text, const std::vector<NeedleChoice>& rules);
 // True between an open_run_text that gave 0 and close_run_text.
 bool run_text_open();
 // The open NC source's text, in `text`, for the passes: a file's text where the source holds it
