@@ -274,6 +274,8 @@ struct Part {
     bool complete = false;
     bool check_utf8 = false;
     bool valid_utf8 = true;
+    bool cr_checked = false;  // first_cr is known
+    qsizetype first_cr = -1;  // where the first CR in the part stands, -1: none
 
     // Scans the part with each set, a slice at a time so both read it while it is in the cache.
     void scan(const std::vector<std::unique_ptr<LiteralSet>>& sets, const std::vector<size_t> (&ids)[2],
@@ -527,6 +529,9 @@ struct StreamedIndex::State {
     const char* data = nullptr;
     qsizetype read = 0;
     qsizetype queued = 0;  // the parts queued cover [0, queued)
+    // While no helper scans, this thread looks for CRs itself: up to cr_here_to, first found.
+    qsizetype cr_here_to = 0;
+    qsizetype cr_here_first = -1;
     std::deque<Part> parts;
     size_t next = 0;  // the first part no helper has taken
     bool done = false;
@@ -550,6 +555,10 @@ struct StreamedIndex::State {
                 part->scan(plan.sets, plan.set_ids, QByteArrayView(data, part->to), plan.cap);
             } catch (...) {  // out of memory: the part is not complete, and nothing is listed
             }
+            // For the reader, while the part is still in the cache.
+            const void* cr = std::memchr(data + part->from, '\r', size_t(part->to - part->from));
+            part->first_cr = cr ? static_cast<const char*>(cr) - data : -1;
+            part->cr_checked = true;
         }
     }
 
@@ -578,6 +587,16 @@ struct StreamedIndex::State {
             const void* early = end - queued > step ? std::memchr(data + queued + step - 1, '\n', size_t(end - queued - step + 1)) : nullptr;
             queue(early ? static_cast<const char*>(early) - data + 1 : end);
         }
+    }
+
+    // Looks for a CR in what is read and neither queued nor looked through yet.
+    void look_for_cr_here()
+    {
+        const qsizetype from = std::max(cr_here_to, queued);
+        if (read > from && cr_here_first < 0)
+            if (const void* cr = std::memchr(data + from, '\r', size_t(read - from)))
+                cr_here_first = static_cast<const char*>(cr) - data;
+        cr_here_to = read;
     }
 
     void start()
@@ -626,7 +645,7 @@ StreamedIndex::~StreamedIndex()
 void StreamedIndex::read_so_far(const char* data, qsizetype read)
 {
     State& d = *d_;
-    if (d.stopped || d.failed)
+    if (d.stopped)
         return;
     if (d.data && data != d.data) {
         d.failed = true;
@@ -635,13 +654,15 @@ void StreamedIndex::read_so_far(const char* data, qsizetype read)
     d.data = data;
     d.read = read;
     try {
-        if (!d.planned && read >= std::min(d.size, sample_span))
+        if (!d.planned && !d.failed && read >= std::min(d.size, sample_span))
             d.start();
         if (d.planned && !d.failed)
             d.queue_lines(step());
     } catch (...) {  // out of memory: the text is listed after it is read, or not at all
         d.failed = true;
     }
+    if (!d.planned || d.failed)
+        d.look_for_cr_here();
 }
 
 void StreamedIndex::bytes_move()
@@ -660,7 +681,31 @@ void StreamedIndex::bytes_move()
     } catch (...) {
         d.failed = true;
     }
+    if (!d.planned || d.failed)
+        d.look_for_cr_here();
     d.stop();
+}
+
+bool StreamedIndex::looks_for_cr() const
+{
+    return true;
+}
+
+bool StreamedIndex::first_cr(qsizetype read, qsizetype& at) const
+{
+    // The parts and what this thread looked through together hold every byte read.
+    const State& d = *d_;
+    if (!d.stopped || d.read != read || (d.queued != read && d.cr_here_to != read))
+        return false;
+    qsizetype first = d.cr_here_first;
+    for (const Part& part : d.parts) {
+        if (!part.cr_checked)
+            return false;
+        if (part.first_cr >= 0 && (first < 0 || part.first_cr < first))
+            first = part.first_cr;
+    }
+    at = first;
+    return true;
 }
 
 std::shared_ptr<const CandidateIndex> StreamedIndex::index_for(QByteArrayView text, const std::vector<NeedleChoice>& rules)

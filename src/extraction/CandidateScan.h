@@ -82,6 +82,9 @@ public:
 
     void read_so_far(const char* data, qsizetype read) override;
     void bytes_move() override;
+    // Each part is searched for CRs after it is scanned, while it is still in the cache.
+    bool looks_for_cr() const override;
+    bool first_cr(qsizetype read, qsizetype& at) const override;
 
     // The index of `text`, as CandidateIndex(text, rules, true) would list it (encoding
     // included), when text is exactly the bytes listed as they were read (the same place and

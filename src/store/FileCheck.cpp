@@ -83,6 +83,8 @@ int read_to_end(int fd, qint64 expected, qint64 limit, QByteArray& bytes, qsizet
             watcher->bytes_move();
         watcher = nullptr;
     };
+    // A watcher that looks for CRs itself is asked at the end; what it did not see is searched then.
+    ReadWatcher* const cr_watcher = first_cr && watcher && watcher->looks_for_cr() ? watcher : nullptr;
     // Looking for a CR, or watched, the file is read in pieces that stay in the cache until used.
     constexpr size_t piece = size_t(256) << 10;
     if (first_cr)
@@ -104,7 +106,7 @@ int read_to_end(int fd, qint64 expected, qint64 limit, QByteArray& bytes, qsizet
         }
         if (n == 0)
             break;
-        if (first_cr && *first_cr < 0)
+        if (first_cr && !cr_watcher && *first_cr < 0)
             if (const void* cr = std::memchr(target, '\r', size_t(n)))
                 *first_cr = used + (static_cast<const char*>(cr) - target);
         if (full) {
@@ -123,6 +125,10 @@ int read_to_end(int fd, qint64 expected, qint64 limit, QByteArray& bytes, qsizet
     }
     let_go();
     bytes.truncate(used);
+    if (cr_watcher && !cr_watcher->first_cr(used, *first_cr)) {
+        const void* cr = used > 0 ? std::memchr(bytes.constData(), '\r', size_t(used)) : nullptr;
+        *first_cr = cr ? static_cast<const char*>(cr) - bytes.constData() : -1;
+    }
     return 0;
 }
 

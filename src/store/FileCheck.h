@@ -35,6 +35,16 @@ public:
     // are freed and before read_input_file returns: the watcher must have stopped reading them
     // when it returns.
     virtual void bytes_move() = 0;
+    // Whether the watcher looks for CRs in the pieces itself, so the reader need not (first_cr).
+    virtual bool looks_for_cr() const { return false; }
+    // After bytes_move: where the first CR stands in the first `read` bytes (-1: none), when
+    // the watcher was told of exactly those and looked through them all; false otherwise.
+    virtual bool first_cr(qsizetype read, qsizetype& at) const
+    {
+        (void)read;
+        (void)at;
+        return false;
+    }
 };
 
 // The largest file of the kind the program reads, in bytes.

@@ -411,6 +411,44 @@ private slots:
             QCOMPARE(index->lines_of("M30")->size(), size_t(1));
     }
 
+    // The reader leaves the search for CRs to the lists' helpers: they find the first CR in any
+    // part, and also when nothing is listed; the answer is given only for all the bytes read.
+    void lists_made_while_reading_find_the_first_cr_data()
+    {
+        QTest::addColumn<qsizetype>("cr");
+        QTest::addColumn<bool>("listed");
+        QTest::addColumn<bool>("read_whole");
+        QTest::newRow("no CR") << qsizetype(-1) << true << true;
+        QTest::newRow("CR in the first line") << qsizetype(4) << true << true;
+        QTest::newRow("CR far into the text") << qsizetype(5000) << true << true;
+        QTest::newRow("CR on the last byte") << qsizetype(-2) << true << true;
+        QTest::newRow("CR with nothing to list") << qsizetype(5000) << false << true;
+        QTest::newRow("reader gave up half way: no answer") << qsizetype(5000) << true << false;
+    }
+    void lists_made_while_reading_find_the_first_cr()
+    {
+        QFETCH(qsizetype, cr);
+        QFETCH(bool, listed);
+        QFETCH(bool, read_whole);
+        set_candidate_scan(CandidateScan::always);
+        QByteArray bytes = QByteArray("N10 T1 M6\nG1 X1.\n").repeated(400) + "M30";
+        if (cr == -2)
+            cr = bytes.size() - 1;
+        if (cr >= 0)
+            bytes[cr] = '\r';
+        const std::vector<NeedleChoice> rules = listed ? std::vector<NeedleChoice>{{{"M6"}}} : std::vector<NeedleChoice>{};
+        StreamedIndex streamed(rules, bytes.size());
+        const qsizetype read = read_whole ? bytes.size() : bytes.size() / 2;
+        for (qsizetype at = 0; at < read;)
+            streamed.read_so_far(bytes.constData(), at = std::min(read, at + 700));
+        streamed.bytes_move();
+        set_candidate_scan(CandidateScan::large_texts);
+        qsizetype first = -3;
+        QCOMPARE(streamed.first_cr(bytes.size(), first), read_whole);
+        if (read_whole)
+            QCOMPARE(first, cr);
+    }
+
     // A large text is scanned in parts at once: the lists are those of one scan, also for lines
     // next to the parts' borders.
     void candidate_scan_of_a_large_text_lists_each_line_once()
