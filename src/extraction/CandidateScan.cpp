@@ -584,7 +584,9 @@ struct StreamedIndex::State {
             if (!lf)
                 return;  // one long line so far
             const qsizetype end = lf - data + 1;
-            const void* early = end - queued > step ? std::memchr(data + queued + step - 1, '\n', size_t(end - queued - step + 1)) : nullptr;
+            // The first LF from `step` bytes on ends the part (there is one: the last).
+            const qsizetype from = queued + step - 1;
+            const void* early = end - 1 > from ? std::memchr(data + from, '\n', size_t(end - from)) : nullptr;
             queue(early ? static_cast<const char*>(early) - data + 1 : end);
         }
     }
@@ -715,16 +717,16 @@ std::shared_ptr<const CandidateIndex> StreamedIndex::index_for(QByteArrayView te
     if (d.failed || !d.planned || d.data != text.data() || d.read != text.size() || d.queued != d.read
         || text.isEmpty() || rules != d.rules)
         return nullptr;
-    const std::optional<std::vector<std::vector<qsizetype>>> lines = joined_lists(d.plan, d.parts);
-    if (!lines)
-        return nullptr;
-    std::shared_ptr<CandidateIndex> index(new CandidateIndex);
     bool valid = true;
     for (const Part& part : d.parts)
         valid = valid && part.valid_utf8;
+    std::optional<std::vector<std::vector<qsizetype>>> lines = joined_lists(d.plan, d.parts);
+    d.failed = true;  // the parts' lists are taken apart: given once
+    if (!lines)
+        return nullptr;
+    std::shared_ptr<CandidateIndex> index(new CandidateIndex);
     index->valid_utf8_ = valid;
-    std::vector<std::vector<qsizetype>> taken = *lines;
-    index->take_lists(d.plan.chosen, taken);
+    index->take_lists(d.plan.chosen, *lines);
     return index;
 }
 

@@ -89,7 +89,7 @@ public:
     // The index of `text`, as CandidateIndex(text, rules, true) would list it (encoding
     // included), when text is exactly the bytes listed as they were read (the same place and
     // size: no CR was removed afterwards) for the same rules, and the lists were kept; nullptr
-    // otherwise.
+    // otherwise, and after the lists were given once.
     std::shared_ptr<const CandidateIndex> index_for(QByteArrayView text, const std::vector<NeedleChoice>& rules);
 
 private:
