@@ -4,8 +4,9 @@
 
 #include <algorithm>
 #include <array>
-#include <cstring>
+#include <atomic>
 #include <condition_variable>
+#include <cstring>
 #include <deque>
 #include <limits>
 #include <memory>
@@ -538,6 +539,7 @@ struct StreamedIndex::State {
     std::mutex lock;
     std::condition_variable wake;
     std::vector<std::thread> helpers;
+    std::atomic<bool> crs_seen{false};
 
     // Takes queued parts until told that no more come.
     void help()
@@ -551,14 +553,19 @@ struct StreamedIndex::State {
                     return;
                 part = &parts[next++];
             }
+            // A text with a CR loses it before the run, and with it these lists: once one is seen
+            // the parts are only searched for CRs (for the reader), which is quick.
+            const void* cr = std::memchr(data + part->from, '\r', size_t(part->to - part->from));
+            part->first_cr = cr ? static_cast<const char*>(cr) - data : -1;
+            part->cr_checked = true;
+            if (cr)
+                crs_seen = true;
+            if (crs_seen)
+                continue;
             try {
                 part->scan(plan.sets, plan.set_ids, QByteArrayView(data, part->to), plan.cap);
             } catch (...) {  // out of memory: the part is not complete, and nothing is listed
             }
-            // For the reader, while the part is still in the cache.
-            const void* cr = std::memchr(data + part->from, '\r', size_t(part->to - part->from));
-            part->first_cr = cr ? static_cast<const char*>(cr) - data : -1;
-            part->cr_checked = true;
         }
     }
 
