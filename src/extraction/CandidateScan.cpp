@@ -540,6 +540,7 @@ struct StreamedIndex::State {
     std::condition_variable wake;
     std::vector<std::thread> helpers;
     std::atomic<bool> crs_seen{false};
+    std::atomic<qsizetype> listed{0};  // list entries of the parts scanned
 
     // Takes queued parts until told that no more come.
     void help()
@@ -560,12 +561,15 @@ struct StreamedIndex::State {
             part->cr_checked = true;
             if (cr)
                 crs_seen = true;
-            if (crs_seen)
+            // Lists longer than the cap are not kept: once the parts listed reach it, the rest
+            // are not listed either, so the lists stay small however many parts a text has.
+            if (crs_seen || listed > plan.cap)
                 continue;
             try {
                 part->scan(plan.sets, plan.set_ids, QByteArrayView(data, part->to), plan.cap);
             } catch (...) {  // out of memory: the part is not complete, and nothing is listed
             }
+            listed += part->entries;
         }
     }
 
