@@ -14,6 +14,12 @@
 // used up. A text left out (too frequent, holding an LF, or every text when
 // the matcher is not usable) is searched by its filter itself, as before. Either way a filter
 // gives the same lines, so the passes' results do not depend on what was listed.
+//
+// A run over a large file lists the lines while the file is read (StreamedIndex): helper threads
+// scan each part of a few MB as soon as the reader has it, while it is still in the cache, so
+// reading and listing take about the time of the read. The lists are used only when the text
+// the passes see is exactly the bytes read (a CR removed afterwards shifts every offset);
+// otherwise the text is scanned once more after reading (CandidateIndex).
 
 #include <QByteArray>
 #include <QByteArrayView>

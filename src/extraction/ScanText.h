@@ -10,7 +10,8 @@
 // block for those texts with memchr and test only the lines that hold one, with the real rule
 // (find); every other line would have been rejected by it anyway, so the results are those of a
 // line-by-line scan. Where the texts of all the run's rules were listed in one scan
-// (CandidateIndex, list_candidates), a filter steps through the listed lines instead.
+// (CandidateIndex, list_candidates; for a large file while it was read, open_run_text), a filter
+// steps through the listed lines instead.
 
 #include "extraction/CandidateScan.h"
 #include "extraction/RuleText.h"

@@ -1,5 +1,6 @@
 // The tool pass: finds each tool sequence with the format's six tool-sequence rules and gathers
-// the tool items' values from its lines into one ToolTable record per sequence.
+// the tool items' values from its lines into one ToolTable record per sequence. On a large text
+// the sequences are gathered by several threads at once and written in file order.
 
 #include "extraction/Passes.h"
 
