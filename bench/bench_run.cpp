@@ -11,8 +11,9 @@
 // fresh buffer of its size, as the NC source does, then runs): the plain read, the run
 // (reset_all_tables + print_sheet, as Preview does) and the median of the pairs' ratios; grep -F
 // -c -f with the format's start texts over the same file and the run's ratio to it; the run with
-// the candidate scan switched off; the process's peak memory during the first run (VmHWM, reset
-// just before it) and its growth over the memory before the run. Judged from 100 MB up (below
+// the candidate scan switched off (and with it the threads: one pass after another, as on a small
+// text); the process's peak memory during the first run (VmHWM, reset just before it) and its
+// growth over the memory before the run. Judged from 100 MB up (below
 // 32 MiB the allocator hands a freed buffer back, so a read there copies into memory already
 // touched): run <= 3 x the read, faster than grep, growth <= 1.1 x the file size.
 
