@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <deque>
+#include <exception>
 #include <limits>
 #include <memory>
 #include <mutex>
@@ -769,6 +770,32 @@ int parallel_parts(qsizetype size)
     }
     const qsizetype cores = qsizetype(std::max(1u, std::thread::hardware_concurrency()));
     return int(std::clamp<qsizetype>(size / parallel_part, 1, std::min(most, cores)));
+}
+
+void run_in_parts(int parts, const std::function<void(int)>& work)
+{
+    std::vector<std::exception_ptr> failures(size_t(std::max(parts, 1)));
+    const auto run = [&](int p) {
+        try {
+            work(p);
+        } catch (...) {
+            failures[size_t(p)] = std::current_exception();
+        }
+    };
+    std::vector<std::thread> helpers;
+    for (int p = 1; p < parts; ++p) {
+        try {
+            helpers.emplace_back(run, p);
+        } catch (const std::system_error&) {
+            run(p);  // no thread to be had: here
+        }
+    }
+    run(0);
+    for (std::thread& helper : helpers)
+        helper.join();
+    for (const std::exception_ptr& failure : failures)
+        if (failure)
+            std::rethrow_exception(failure);
 }
 
 }  // namespace qurlex

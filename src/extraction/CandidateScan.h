@@ -27,6 +27,7 @@
 
 #include "store/FileCheck.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <unordered_map>
@@ -115,5 +116,9 @@ bool candidate_scan_for(qsizetype size);
 // four and the machine's cores. With CandidateScan::always four on any text, so the tests take
 // the shared paths on small texts too; with never, one.
 int parallel_parts(qsizetype size);
+// Runs work(0) to work(parts - 1) at once, each but the first in a thread of its own (in this
+// thread when no thread can be had), and waits for all of them; then throws again the first
+// exception one of them threw.
+void run_in_parts(int parts, const std::function<void(int)>& work);
 
 }  // namespace qurlex

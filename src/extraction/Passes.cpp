@@ -1,6 +1,7 @@
 #include "extraction/Passes.h"
 
 #include "app/FilePaths.h"
+#include "extraction/CandidateScan.h"
 #include "extraction/PassRules.h"
 #include "extraction/ResultTables.h"
 #include "extraction/ScanText.h"
@@ -151,22 +152,45 @@ void nc_file_fields(ResultDataset& table)
                         QLocale().toString(file.lastModified().date(), QLocale::ShortFormat));
 }
 
-void list_item(const RunText& text, const ByteFrequency& freq, ItemRows& rows, const QString& field)
+// A list item: its field, its rules, and the values of all its lines joined with CR LF.
+struct ListItem {
+    QString field;
+    LineItem item;
+    QByteArray joined;
+
+    // Reads the item's lines; touches nothing but this item, so items can be read at once.
+    void gather(const RunText& text)
+    {
+        scan_values(text, item, [&](QByteArrayView, QByteArrayView value) {
+            if (!joined.isEmpty())
+                joined.append("\r\n", 2);
+            joined.append(value);
+            return true;
+        });
+    }
+};
+
+// Adds the list item of `field`, if the format has one with a start text.
+void list_item(const RunText& text, const ByteFrequency& freq, ItemRows& rows, const QString& field,
+               std::vector<ListItem>& items)
 {
     TDataModule1& module = data_module();
     if (!rows.locate(field))
         return;
     LineItem item(module.ListSettingsTable, freq, false, text.encoding());
-    if (item.no_start())
-        return;
-    QByteArray joined;
-    scan_values(text, item, [&](QByteArrayView, QByteArrayView value) {
-        if (!joined.isEmpty())
-            joined.append("\r\n", 2);
-        joined.append(value);
-        return true;
+    if (!item.no_start())
+        items.push_back({field, std::move(item), {}});
+}
+
+// Reads each item's lines; on a large text several items at once, each part of the items in a
+// thread of its own.
+void gather_list_items(const RunText& text, std::vector<ListItem>& items)
+{
+    const int parts = int(std::min<qsizetype>(parallel_parts(text.size()), qsizetype(items.size())));
+    run_in_parts(std::max(parts, 1), [&](int p) {
+        for (size_t i = size_t(p); i < items.size(); i += size_t(std::max(parts, 1)))
+            items[i].gather(text);
     });
-    module.ListTable.set_value(field, decode_values(joined, text.encoding()));
 }
 
 // The frame of the single and list passes: one record appended to an open table, then
@@ -206,10 +230,16 @@ void set_single_items_data(const RunText& text)
 void set_list_items_data(const RunText& text)
 {
     TDataModule1& module = data_module();
+    std::vector<ListItem> items;
     fill_one_record(module.ListTable, module.ListSettingsTable, text,
                     [&](const ByteFrequency& freq, ItemRows& rows, const QString& field) {
-                        list_item(text, freq, rows, field);
+                        list_item(text, freq, rows, field, items);
                     });
+    gather_list_items(text, items);
+    for (ListItem& item : items) {
+        module.ListTable.set_value(item.field, decode_values(item.joined, text.encoding()));
+        item.joined = QByteArray();
+    }
 }
 
 // ---- The texts the run's rules filter on -------------------------------------------------------

@@ -14,12 +14,9 @@
 
 #include <algorithm>
 #include <array>
-#include <exception>
 #include <limits>
 #include <memory>
 #include <optional>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 namespace qurlex {
@@ -424,33 +421,14 @@ private:
         bounds.push_back(round.size());
         using Extracts = std::array<QByteArray, kToolItemCount>;
         std::vector<std::vector<std::optional<Extracts>>> kept(parts);
-        std::vector<std::exception_ptr> failures(parts);
-        const auto read_part = [&](size_t p) {
-            try {
-                SequenceGatherer& gatherer = *gatherers[p];
-                for (size_t i = bounds[p]; i < bounds[p + 1]; ++i) {
-                    gatherer.gather(round[i].first);
-                    const ToolSequenceValues& values = gatherer.values();
-                    kept[p].push_back(values.took_value ? std::optional(values.extract) : std::nullopt);
-                }
-            } catch (...) {
-                failures[p] = std::current_exception();
+        run_in_parts(int(parts), [&](int p) {
+            SequenceGatherer& gatherer = *gatherers[size_t(p)];
+            for (size_t i = bounds[size_t(p)]; i < bounds[size_t(p) + 1]; ++i) {
+                gatherer.gather(round[i].first);
+                const ToolSequenceValues& values = gatherer.values();
+                kept[size_t(p)].push_back(values.took_value ? std::optional(values.extract) : std::nullopt);
             }
-        };
-        std::vector<std::thread> helpers;
-        for (size_t p = 1; p < parts; ++p) {
-            try {
-                helpers.emplace_back(read_part, p);
-            } catch (const std::system_error&) {
-                read_part(p);  // no thread to be had: read it here
-            }
-        }
-        read_part(0);
-        for (std::thread& helper : helpers)
-            helper.join();
-        for (const std::exception_ptr& failure : failures)
-            if (failure)
-                std::rethrow_exception(failure);
+        });
         for (const auto& part : kept)
             for (const std::optional<Extracts>& extract : part)
                 if (extract)
