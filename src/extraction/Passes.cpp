@@ -16,6 +16,8 @@
 #include <QLocale>
 #include <QSqlQuery>
 
+#include <algorithm>
+#include <atomic>
 #include <unordered_map>
 
 namespace qurlex {
@@ -182,13 +184,14 @@ void list_item(const RunText& text, const ByteFrequency& freq, ItemRows& rows, c
         items.push_back({field, std::move(item), {}});
 }
 
-// Reads each item's lines; on a large text several items at once, each part of the items in a
-// thread of its own.
+// Reads each item's lines; on a large text several items at once, in threads that each take the
+// next item not yet taken.
 void gather_list_items(const RunText& text, std::vector<ListItem>& items)
 {
-    const int parts = int(std::min<qsizetype>(parallel_parts(text.size()), qsizetype(items.size())));
-    run_in_parts(std::max(parts, 1), [&](int p) {
-        for (size_t i = size_t(p); i < items.size(); i += size_t(std::max(parts, 1)))
+    const int parts = int(std::clamp<qsizetype>(qsizetype(items.size()), 1, parallel_parts(text.size())));
+    std::atomic<size_t> next{0};
+    run_in_parts(parts, [&](int) {
+        for (size_t i = next++; i < items.size(); i = next++)
             items[i].gather(text);
     });
 }

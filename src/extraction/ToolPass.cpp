@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -361,6 +362,7 @@ public:
 private:
     // Sequences per round: what is held of their values before they are written stays small.
     static constexpr size_t round_size = 4096;
+    static constexpr size_t runs_per_gatherer = 4;
 
     // The next line from pos that passes the start test; false when the text ends first.
     bool find_start(qsizetype& pos, TextLine& line)
@@ -403,16 +405,19 @@ private:
         }
     }
 
-    // Each gatherer reads a run of neighbouring sequences of about equal length, in a thread of
-    // its own (the first in this one), keeping the values of those that took some.
+    // The round is cut into runs of neighbouring sequences of about equal length, a few per
+    // gatherer; each gatherer, in a thread of its own (the first in this one), takes the next run
+    // not yet taken until none is left, so one that is held up leaves its share to the others.
+    // The values of the sequences that took some are kept, and written in file order.
     void read_at_once(std::vector<std::unique_ptr<SequenceGatherer>>& gatherers, const std::vector<Sequence>& round)
     {
         const size_t parts = std::min(gatherers.size(), round.size());
+        const size_t runs = std::min(parts * runs_per_gatherer, round.size());
         const qsizetype from = round.front().first.begin;
         const qsizetype length = round.back().after - from;
         std::vector<size_t> bounds{0};
-        for (size_t p = 1; p < parts; ++p) {
-            const qsizetype split = from + length * qsizetype(p) / qsizetype(parts);
+        for (size_t r = 1; r < runs; ++r) {
+            const qsizetype split = from + length * qsizetype(r) / qsizetype(runs);
             size_t i = bounds.back();
             while (i < round.size() && round[i].first.begin < split)
                 ++i;
@@ -420,17 +425,19 @@ private:
         }
         bounds.push_back(round.size());
         using Extracts = std::array<QByteArray, kToolItemCount>;
-        std::vector<std::vector<std::optional<Extracts>>> kept(parts);
+        std::vector<std::vector<std::optional<Extracts>>> kept(runs);
+        std::atomic<size_t> next_run{0};
         run_in_parts(int(parts), [&](int p) {
             SequenceGatherer& gatherer = *gatherers[size_t(p)];
-            for (size_t i = bounds[size_t(p)]; i < bounds[size_t(p) + 1]; ++i) {
-                gatherer.gather(round[i].first);
-                const ToolSequenceValues& values = gatherer.values();
-                kept[size_t(p)].push_back(values.took_value ? std::optional(values.extract) : std::nullopt);
-            }
+            for (size_t r = next_run++; r < runs; r = next_run++)
+                for (size_t i = bounds[r]; i < bounds[r + 1]; ++i) {
+                    gatherer.gather(round[i].first);
+                    const ToolSequenceValues& values = gatherer.values();
+                    kept[r].push_back(values.took_value ? std::optional(values.extract) : std::nullopt);
+                }
         });
-        for (const auto& part : kept)
-            for (const std::optional<Extracts>& extract : part)
+        for (const auto& run : kept)
+            for (const std::optional<Extracts>& extract : run)
                 if (extract)
                     write_record(*extract);
     }
