@@ -308,10 +308,6 @@ struct Part {
     }
 };
 
-}  // namespace
-
-namespace {
-
 bool listable(const QByteArray& needle)
 {
     // Left to their filters: a needle with an LF (it stands on no line), one longer than the
@@ -326,10 +322,6 @@ void add_unique(std::vector<QByteArray>& list, const QByteArray& text)
     if (std::find(list.begin(), list.end(), text) == list.end())
         list.push_back(text);
 }
-
-}  // namespace
-
-namespace {
 
 // What a scan lists: the texts chosen, the matcher's sets of them (single bytes apart) and how
 // many list entries make the lists too long to keep.
