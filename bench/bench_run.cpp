@@ -2,6 +2,7 @@
 // growing size, against one plain read of the same file in the same process.
 //
 //   bench_run [--sizes 1,10,100] [--pairs 7] [--crlf-200]
+//   bench_run --profile-runs N [--sizes 100]   only N runs per size, nothing else timed: for perf
 //
 // For each size a realistic program is written to a temporary folder (a header with the tool
 // list, tool changes with comment descriptions and pictures, offsets, speeds, drilling cycles
@@ -10,8 +11,9 @@
 // fresh buffer of its size, as the NC source does, then runs): the plain read, the run
 // (reset_all_tables + print_sheet, as Preview does) and the median of the pairs' ratios; grep -F
 // -c -f with the format's start texts over the same file and the run's ratio to it; the run with
-// the candidate scan switched off; the process's peak memory during the first run (VmHWM, reset
-// just before it) and its growth over the memory before the run. Judged from 100 MB up (below
+// the candidate scan switched off (and with it the threads: one pass after another, as on a small
+// text); the process's peak memory during the first run (VmHWM, reset just before it) and its
+// growth over the memory before the run. Judged from 100 MB up (below
 // 32 MiB the allocator hands a freed buffer back, so a read there copies into memory already
 // touched): run <= 3 x the read, faster than grep, growth <= 1.1 x the file size.
 
@@ -328,6 +330,19 @@ double median(std::vector<double> values)
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
+// N runs and nothing else after the program is written, for a profiler to see the run alone.
+void profile_runs(qsizetype megabytes, int runs)
+{
+    QTemporaryDir dir;
+    const QString path = write_program(dir, megabytes << 20, false);
+    PassFixture f;
+    add_format(f);
+    std::vector<double> times;
+    for (int i = 0; i < runs; ++i)
+        times.push_back(run_seconds(f, path));
+    std::printf("%4lld MB  %d runs  median %7.4f s\n", static_cast<long long>(megabytes), runs, median(times));
+}
+
 bool bench_one(qsizetype megabytes, bool crlf, int pairs)
 {
     QTemporaryDir dir;
@@ -381,6 +396,7 @@ int main(int argc, char** argv)
     std::vector<qsizetype> sizes = {1, 10, 100};
     bool crlf_200 = false;
     int pairs = 7;
+    int profile = 0;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--crlf-200") == 0) {
             crlf_200 = true;
@@ -388,12 +404,19 @@ int main(int argc, char** argv)
             sizes.clear();
             for (const QByteArray& n : QByteArray(argv[++i]).split(','))
                 sizes.push_back(n.toLongLong());
+        } else if (std::strcmp(argv[i], "--profile-runs") == 0 && i + 1 < argc) {
+            profile = std::max(1, std::atoi(argv[++i]));
         } else if (std::strcmp(argv[i], "--pairs") == 0 && i + 1 < argc) {
             pairs = std::max(7, std::atoi(argv[++i]));
         } else {
-            std::fprintf(stderr, "usage: bench_run [--sizes 1,10,100] [--pairs 7] [--crlf-200]\n");
+            std::fprintf(stderr, "usage: bench_run [--sizes 1,10,100] [--pairs 7] [--crlf-200] [--profile-runs N]\n");
             return 2;
         }
+    }
+    if (profile > 0) {
+        for (qsizetype megabytes : sizes)
+            profile_runs(megabytes, profile);
+        return 0;
     }
     std::printf("targets (from 100 MB): run <= 3 x one plain read and faster than grep -F -c -f with the same "
                 "start texts (medians of paired runs), memory growth <= 1.1 x the file size\n");

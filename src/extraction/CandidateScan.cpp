@@ -4,8 +4,11 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <condition_variable>
 #include <cstring>
 #include <deque>
+#include <exception>
 #include <limits>
 #include <memory>
 #include <mutex>
@@ -145,10 +148,11 @@ std::vector<QByteArrayView> sample_pieces(QByteArrayView text)
     return out;
 }
 
-// How often each literal occurs in the sample, scaled to the whole text; nullopt when the
+// How often each literal occurs in a sample of `sample`, scaled to a text of `size` bytes; nullopt when the
 // matcher refused the literals. One-byte literals, usually the most frequent, are counted byte by
 // byte: a match for nearly every byte costs the matcher far more.
-std::optional<std::vector<double>> estimated_counts(const std::vector<QByteArray>& literals, QByteArrayView text)
+std::optional<std::vector<double>> estimated_counts(const std::vector<QByteArray>& literals, QByteArrayView sample,
+                                                    qsizetype size)
 {
     std::vector<QByteArray> longer;
     std::vector<size_t> longer_ids;
@@ -163,7 +167,7 @@ std::optional<std::vector<double>> estimated_counts(const std::vector<QByteArray
     std::vector<double> counts(literals.size(), 0.0);
     std::array<qsizetype, 256> bytes{};
     qsizetype sampled = 0;
-    for (QByteArrayView piece : sample_pieces(text)) {
+    for (QByteArrayView piece : sample_pieces(sample)) {
         sampled += piece.size();
         for (char c : piece)
             ++bytes[quint8(c)];
@@ -176,7 +180,7 @@ std::optional<std::vector<double>> estimated_counts(const std::vector<QByteArray
     for (size_t i = 0; i < literals.size(); ++i)
         if (literals[i].size() == 1)
             counts[i] = double(bytes[quint8(literals[i].front())]);
-    const double scale = sampled > 0 ? double(text.size()) / double(sampled) : 0.0;
+    const double scale = sampled > 0 ? double(size) / double(sampled) : 0.0;
     for (double& count : counts)
         count *= scale;
     return counts;
@@ -236,6 +240,24 @@ private:
     qsizetype line_end_ = -1;
 };
 
+// Whether the bytes are all ASCII, as NC text nearly always is: told several times faster than
+// whether they are valid UTF-8.
+bool all_ascii(QByteArrayView bytes)
+{
+    const char* const data = bytes.data();
+    const qsizetype size = bytes.size();
+    quint64 any = 0;
+    qsizetype i = 0;
+    for (; i + 8 <= size; i += 8) {
+        quint64 word;
+        std::memcpy(&word, data + i, sizeof word);
+        any |= word;
+    }
+    for (; i < size; ++i)
+        any |= quint8(data[i]);
+    return (any & 0x8080808080808080ULL) == 0;
+}
+
 // The end of the line that holds `at`, past its LF (the text's size for the last line).
 qsizetype after_line(QByteArrayView text, qsizetype at)
 {
@@ -254,6 +276,8 @@ struct Part {
     bool complete = false;
     bool check_utf8 = false;
     bool valid_utf8 = true;
+    bool cr_checked = false;  // first_cr is known
+    qsizetype first_cr = -1;  // where the first CR in the part stands, -1: none
 
     // Scans the part with each set, a slice at a time so both read it while it is in the cache.
     void scan(const std::vector<std::unique_ptr<LiteralSet>>& sets, const std::vector<size_t> (&ids)[2],
@@ -274,17 +298,15 @@ struct Part {
                     return;
             // While the slice is in the cache. It ends after an LF or at the text's end, and no
             // UTF-8 sequence holds an LF, so the text is valid UTF-8 when each slice is.
-            if (check_utf8 && valid_utf8)
-                valid_utf8 = text.sliced(at, end - at).isValidUtf8();
+            if (check_utf8 && valid_utf8) {
+                const QByteArrayView piece = text.sliced(at, end - at);
+                valid_utf8 = all_ascii(piece) || piece.isValidUtf8();
+            }
             at = end;
         }
         complete = true;
     }
 };
-
-}  // namespace
-
-namespace {
 
 bool listable(const QByteArray& needle)
 {
@@ -301,93 +323,127 @@ void add_unique(std::vector<QByteArray>& list, const QByteArray& text)
         list.push_back(text);
 }
 
-}  // namespace
+// What a scan lists: the texts chosen, the matcher's sets of them (single bytes apart) and how
+// many list entries make the lists too long to keep.
+struct Plan {
+    std::vector<QByteArray> chosen;
+    std::vector<std::unique_ptr<LiteralSet>> sets;
+    std::vector<size_t> set_ids[2];  // per set, its literals' places in chosen
+    qsizetype cap = 0;
+    bool usable() const { return !sets.empty(); }
+};
 
-CandidateIndex::CandidateIndex(QByteArrayView text, const std::vector<NeedleChoice>& rules, bool check_utf8)
+// Each rule's cheapest way by a sample of the text (`sample`, standing for `size` bytes); then
+// its texts, rarest first, up to a number of list entries small beside the text; the rest are
+// left to their filters. A text whose needles turn out more frequent than the sample said lists
+// nothing rather than growing without bound. Not usable when nothing is to be listed.
+Plan plan_scan(const std::vector<NeedleChoice>& rules, QByteArrayView sample, qsizetype size)
 {
+    Plan plan;
     std::vector<QByteArray> literals;
     for (const NeedleChoice& rule : rules)
         for (const NeedleGroup& group : rule)
             for (const QByteArray& needle : group)
                 if (listable(needle))
                     add_unique(literals, needle);
-    if (literals.empty() || text.isEmpty())
-        return;
-
-    // Each rule's cheapest way by the sample; then its texts, rarest first, up to a number of
-    // list entries small beside the text; the rest are left to their filters. A text whose
-    // needles turn out more frequent than the sample said lists nothing rather than growing
-    // without bound.
-    const qsizetype budget = std::max<qsizetype>(4096, text.size() / 256);
-    std::vector<QByteArray> chosen;
-    {
-        const std::optional<std::vector<double>> estimated = estimated_counts(literals, text);
-        if (!estimated)
-            return;
-        const std::vector<double>& counts = *estimated;
-        const auto count_of = [&](const QByteArray& needle) {
-            const auto at = std::find(literals.begin(), literals.end(), needle);
-            return at == literals.end() ? std::numeric_limits<double>::infinity() : counts[size_t(at - literals.begin())];
-        };
-        std::vector<QByteArray> wanted;
-        for (const NeedleChoice& rule : rules) {
-            const NeedleGroup* best = nullptr;
-            double best_cost = std::numeric_limits<double>::infinity();
-            for (const NeedleGroup& group : rule) {
-                double cost = 0;
-                for (const QByteArray& needle : group)
-                    cost += count_of(needle);
-                if (cost < best_cost) {
-                    best = &group;
-                    best_cost = cost;
-                }
+    if (literals.empty() || sample.isEmpty())
+        return plan;
+    const qsizetype budget = std::max<qsizetype>(4096, size / 256);
+    const std::optional<std::vector<double>> estimated = estimated_counts(literals, sample, size);
+    if (!estimated)
+        return plan;
+    const std::vector<double>& counts = *estimated;
+    const auto count_of = [&](const QByteArray& needle) {
+        const auto at = std::find(literals.begin(), literals.end(), needle);
+        return at == literals.end() ? std::numeric_limits<double>::infinity() : counts[size_t(at - literals.begin())];
+    };
+    std::vector<QByteArray> wanted;
+    for (const NeedleChoice& rule : rules) {
+        const NeedleGroup* best = nullptr;
+        double best_cost = std::numeric_limits<double>::infinity();
+        for (const NeedleGroup& group : rule) {
+            double cost = 0;
+            for (const QByteArray& needle : group)
+                cost += count_of(needle);
+            if (cost < best_cost) {
+                best = &group;
+                best_cost = cost;
             }
-            if (best)
-                for (const QByteArray& needle : *best)
-                    add_unique(wanted, needle);
         }
-        std::stable_sort(wanted.begin(), wanted.end(),
-                         [&](const QByteArray& a, const QByteArray& b) { return count_of(a) < count_of(b); });
-        double used = 0;
-        for (const QByteArray& needle : wanted) {
-            if (used + count_of(needle) > double(budget))
-                break;
-            used += count_of(needle);
-            chosen.push_back(needle);
-        }
+        if (best)
+            for (const QByteArray& needle : *best)
+                add_unique(wanted, needle);
     }
-    if (chosen.empty())
-        return;
+    std::stable_sort(wanted.begin(), wanted.end(),
+                     [&](const QByteArray& a, const QByteArray& b) { return count_of(a) < count_of(b); });
+    double used = 0;
+    for (const QByteArray& needle : wanted) {
+        if (used + count_of(needle) > double(budget))
+            break;
+        used += count_of(needle);
+        plan.chosen.push_back(needle);
+    }
     // Single bytes and longer texts in one set make the matcher confirm far more candidates
     // than the two sets do apart.
     std::vector<QByteArray> texts[2];
     std::vector<size_t> ids[2];
-    for (size_t i = 0; i < chosen.size(); ++i) {
-        const int k = chosen[i].size() == 1 ? 0 : 1;
-        texts[k].push_back(chosen[i]);
+    for (size_t i = 0; i < plan.chosen.size(); ++i) {
+        const int k = plan.chosen[i].size() == 1 ? 0 : 1;
+        texts[k].push_back(plan.chosen[i]);
         ids[k].push_back(i);
     }
-    std::vector<std::unique_ptr<LiteralSet>> sets;
-    std::vector<size_t> set_ids[2];
     for (int k = 0; k < 2; ++k)
         if (!texts[k].empty()) {
-            set_ids[sets.size()] = ids[k];
-            sets.push_back(std::make_unique<LiteralSet>(texts[k]));
-            if (!sets.back()->usable())
-                return;
+            plan.set_ids[plan.sets.size()] = ids[k];
+            plan.sets.push_back(std::make_unique<LiteralSet>(texts[k]));
+            if (!plan.sets.back()->usable()) {
+                plan.sets.clear();
+                return plan;
+            }
         }
+    plan.cap = 4 * budget;
+    return plan;
+}
+
+// The lists of the whole text from those of its parts, in text order: each chosen text's list;
+// nullopt when a part is not complete or the lists are too long.
+std::optional<std::vector<std::vector<qsizetype>>> joined_lists(const Plan& plan, std::deque<Part>& parts)
+{
+    qsizetype entries = 0;
+    for (const Part& part : parts) {
+        if (!part.complete)
+            return std::nullopt;
+        entries += part.entries;
+    }
+    if (entries > plan.cap || parts.empty())
+        return std::nullopt;
+    std::vector<std::vector<qsizetype>> lines = std::move(parts.front().lines);
+    for (size_t i = 0; i < plan.chosen.size(); ++i)
+        for (size_t p = 1; p < parts.size(); ++p)
+            lines[i].insert(lines[i].end(), parts[p].lines[i].begin(), parts[p].lines[i].end());
+    return lines;
+}
+
+}  // namespace
+
+CandidateIndex::CandidateIndex(QByteArrayView text, const std::vector<NeedleChoice>& rules, bool check_utf8)
+{
+    if (text.isEmpty())
+        return;
+    const Plan plan = plan_scan(rules, text, text.size());
+    if (!plan.usable())
+        return;
 
     // A large text is scanned in parts by several threads at once, each part ending at a line's
     // end; the parts' lists, in text order, make the lists of the whole.
-    const qsizetype cap = 4 * budget;
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
     const qsizetype part_count = std::clamp<qsizetype>(text.size() / parallel_part, 1, std::min(4u, cores));
-    std::vector<Part> parts(static_cast<size_t>(part_count));
+    std::deque<Part> parts(static_cast<size_t>(part_count));
     for (qsizetype p = 0, from = 0; p < part_count; ++p) {
         Part& part = parts[size_t(p)];
         part.from = from;
         part.to = p + 1 == part_count ? text.size() : std::max(from, after_line(text, text.size() * (p + 1) / part_count));
-        part.lines.resize(chosen.size());
+        part.lines.resize(plan.chosen.size());
         part.check_utf8 = check_utf8;
         from = part.to;
     }
@@ -396,33 +452,31 @@ CandidateIndex::CandidateIndex(QByteArrayView text, const std::vector<NeedleChoi
         try {
             helpers.emplace_back([&, p] {
                 try {
-                    parts[p].scan(sets, set_ids, text, cap);
+                    parts[p].scan(plan.sets, plan.set_ids, text, plan.cap);
                 } catch (...) {  // out of memory: the part is not complete, and nothing is listed
                 }
             });
         } catch (const std::system_error&) {
-            parts[p].scan(sets, set_ids, text, cap);  // no thread to be had: scan it here
+            parts[p].scan(plan.sets, plan.set_ids, text, plan.cap);  // no thread to be had: scan it here
         }
     }
-    parts.front().scan(sets, set_ids, text, cap);
+    parts.front().scan(plan.sets, plan.set_ids, text, plan.cap);
     for (std::thread& helper : helpers)
         helper.join();
-    qsizetype entries = 0;
+    bool complete = true;
     bool valid = true;
     for (const Part& part : parts) {
-        if (!part.complete)
-            return;
-        entries += part.entries;
+        complete = complete && part.complete;
         valid = valid && part.valid_utf8;
     }
-    if (check_utf8)
+    if (check_utf8 && complete)
         valid_utf8_ = valid;
-    if (entries > cap)
-        return;
-    std::vector<std::vector<qsizetype>> lines = std::move(parts.front().lines);
-    for (size_t i = 0; i < chosen.size(); ++i)
-        for (size_t p = 1; p < parts.size(); ++p)
-            lines[i].insert(lines[i].end(), parts[p].lines[i].begin(), parts[p].lines[i].end());
+    if (std::optional<std::vector<std::vector<qsizetype>>> lines = joined_lists(plan, parts))
+        take_lists(plan.chosen, *lines);
+}
+
+void CandidateIndex::take_lists(const std::vector<QByteArray>& chosen, std::vector<std::vector<qsizetype>>& lines)
+{
     for (size_t i = 0; i < chosen.size(); ++i) {
         std::vector<qsizetype>& list = lines[i];
         if (!std::is_sorted(list.begin(), list.end())) {
@@ -441,6 +495,245 @@ const std::vector<qsizetype>* CandidateIndex::lines_of(QByteArrayView needle) co
     return it == lists_.end() ? nullptr : &it->second;
 }
 
+// ---- Listing while the text is read ----------------------------------------------------------
+
+namespace {
+
+// A scan started while the file is read plans from a sample of its first bytes (spread over this
+// many), and hands each part of about `chunk` bytes to a helper as soon as it is read.
+constexpr qsizetype sample_span = qsizetype(8) << 20;
+constexpr qsizetype chunk = qsizetype(2) << 20;
+
+// The size of the parts: with CandidateScan::always tiny, so small test texts are listed in
+// many parts too.
+qsizetype step()
+{
+    return candidate_scan() == CandidateScan::always ? 64 : chunk;
+}
+
+}  // namespace
+
+struct StreamedIndex::State {
+    std::vector<NeedleChoice> rules;
+    qsizetype size = 0;  // expected
+    Plan plan;
+    bool planned = false;
+    bool failed = false;
+    bool stopped = false;
+    const char* data = nullptr;
+    qsizetype read = 0;
+    qsizetype queued = 0;  // the parts queued cover [0, queued)
+    // While no helper scans, this thread looks for CRs itself: up to cr_here_to, first found.
+    qsizetype cr_here_to = 0;
+    qsizetype cr_here_first = -1;
+    std::deque<Part> parts;
+    size_t next = 0;  // the first part no helper has taken
+    bool done = false;
+    std::mutex lock;
+    std::condition_variable wake;
+    std::vector<std::thread> helpers;
+    std::atomic<bool> crs_seen{false};
+    std::atomic<qsizetype> listed{0};  // list entries of the parts scanned
+
+    // Takes queued parts until told that no more come.
+    void help()
+    {
+        for (;;) {
+            Part* part = nullptr;
+            {
+                std::unique_lock<std::mutex> hold(lock);
+                wake.wait(hold, [this] { return next < parts.size() || done; });
+                if (next >= parts.size())
+                    return;
+                part = &parts[next++];
+            }
+            // A text with a CR loses it before the run, and with it these lists: once one is seen
+            // the parts are only searched for CRs (for the reader), which is quick.
+            const void* cr = std::memchr(data + part->from, '\r', size_t(part->to - part->from));
+            part->first_cr = cr ? static_cast<const char*>(cr) - data : -1;
+            part->cr_checked = true;
+            if (cr)
+                crs_seen = true;
+            // Lists longer than the cap are not kept: once the parts listed reach it, the rest
+            // are not listed either, so the lists stay small however many parts a text has.
+            if (crs_seen || listed > plan.cap)
+                continue;
+            try {
+                part->scan(plan.sets, plan.set_ids, QByteArrayView(data, part->to), plan.cap);
+            } catch (...) {  // out of memory: the part is not complete, and nothing is listed
+            }
+            listed += part->entries;
+        }
+    }
+
+    void queue(qsizetype to)
+    {
+        {
+            const std::lock_guard<std::mutex> hold(lock);
+            Part& part = parts.emplace_back();
+            part.from = queued;
+            part.to = to;
+            part.lines.resize(plan.chosen.size());
+            part.check_utf8 = true;
+        }
+        queued = to;
+        wake.notify_one();
+    }
+
+    // Queues what is read in parts of about `step` bytes ending after an LF.
+    void queue_lines(qsizetype step)
+    {
+        while (read - queued >= step) {
+            const char* lf = static_cast<const char*>(memrchr(data + queued, '\n', size_t(read - queued)));
+            if (!lf)
+                return;  // one long line so far
+            const qsizetype end = lf - data + 1;
+            // The first LF from `step` bytes on ends the part (there is one: the last).
+            const qsizetype from = queued + step - 1;
+            const void* early = end - 1 > from ? std::memchr(data + from, '\n', size_t(end - from)) : nullptr;
+            queue(early ? static_cast<const char*>(early) - data + 1 : end);
+        }
+    }
+
+    // Looks for a CR in what is read and neither queued nor looked through yet.
+    void look_for_cr_here()
+    {
+        const qsizetype from = std::max(cr_here_to, queued);
+        if (read > from && cr_here_first < 0)
+            if (const void* cr = std::memchr(data + from, '\r', size_t(read - from)))
+                cr_here_first = static_cast<const char*>(cr) - data;
+        cr_here_to = read;
+    }
+
+    void start()
+    {
+        planned = true;
+        plan = plan_scan(rules, QByteArrayView(data, std::min(read, sample_span)), size);
+        failed = !plan.usable();
+        const int count = failed ? 0 : parallel_parts(size);
+        for (int i = 0; i < count; ++i) {
+            try {
+                helpers.emplace_back([this] { help(); });
+            } catch (const std::system_error&) {
+                break;
+            }
+        }
+        failed = failed || helpers.empty();
+    }
+
+    void stop()
+    {
+        if (stopped)
+            return;
+        stopped = true;
+        {
+            const std::lock_guard<std::mutex> hold(lock);
+            done = true;
+        }
+        wake.notify_all();
+        for (std::thread& helper : helpers)
+            helper.join();
+        helpers.clear();
+    }
+};
+
+StreamedIndex::StreamedIndex(std::vector<NeedleChoice> rules, qsizetype size) : d_(std::make_unique<State>())
+{
+    d_->rules = std::move(rules);
+    d_->size = size;
+}
+
+StreamedIndex::~StreamedIndex()
+{
+    d_->stop();
+}
+
+void StreamedIndex::read_so_far(const char* data, qsizetype read)
+{
+    State& d = *d_;
+    if (d.stopped)
+        return;
+    if (d.data && data != d.data) {
+        d.failed = true;
+        return;
+    }
+    d.data = data;
+    d.read = read;
+    try {
+        if (!d.planned && !d.failed && read >= std::min(d.size, sample_span))
+            d.start();
+        if (d.planned && !d.failed)
+            d.queue_lines(step());
+    } catch (...) {  // out of memory: the text is listed after it is read, or not at all
+        d.failed = true;
+    }
+    if (!d.planned || d.failed)
+        d.look_for_cr_here();
+}
+
+void StreamedIndex::bytes_move()
+{
+    State& d = *d_;
+    if (d.stopped)
+        return;
+    try {
+        if (!d.planned && !d.failed && d.read > 0)
+            d.start();
+        if (d.planned && !d.failed) {
+            d.queue_lines(step());
+            if (d.read > d.queued)
+                d.queue(d.read);  // the last line, without an LF
+        }
+    } catch (...) {
+        d.failed = true;
+    }
+    if (!d.planned || d.failed)
+        d.look_for_cr_here();
+    d.stop();
+}
+
+bool StreamedIndex::looks_for_cr() const
+{
+    return true;
+}
+
+bool StreamedIndex::first_cr(qsizetype read, qsizetype& at) const
+{
+    // The parts and what this thread looked through together hold every byte read.
+    const State& d = *d_;
+    if (!d.stopped || d.read != read || (d.queued != read && d.cr_here_to != read))
+        return false;
+    qsizetype first = d.cr_here_first;
+    for (const Part& part : d.parts) {
+        if (!part.cr_checked)
+            return false;
+        if (part.first_cr >= 0 && (first < 0 || part.first_cr < first))
+            first = part.first_cr;
+    }
+    at = first;
+    return true;
+}
+
+std::shared_ptr<const CandidateIndex> StreamedIndex::index_for(QByteArrayView text, const std::vector<NeedleChoice>& rules)
+{
+    State& d = *d_;
+    bytes_move();
+    if (d.failed || !d.planned || d.data != text.data() || d.read != text.size() || d.queued != d.read
+        || text.isEmpty() || rules != d.rules)
+        return nullptr;
+    bool valid = true;
+    for (const Part& part : d.parts)
+        valid = valid && part.valid_utf8;
+    std::optional<std::vector<std::vector<qsizetype>>> lines = joined_lists(d.plan, d.parts);
+    d.failed = true;  // the parts' lists are taken apart: given once
+    if (!lines)
+        return nullptr;
+    std::shared_ptr<CandidateIndex> index(new CandidateIndex);
+    index->valid_utf8_ = valid;
+    index->take_lists(d.plan.chosen, *lines);
+    return index;
+}
+
 CandidateScan candidate_scan()
 {
     return scan_when;
@@ -454,6 +747,47 @@ void set_candidate_scan(CandidateScan when)
 bool candidate_scan_for(qsizetype size)
 {
     return scan_when == CandidateScan::always || (scan_when == CandidateScan::large_texts && size >= large_text);
+}
+
+int parallel_parts(qsizetype size)
+{
+    constexpr qsizetype most = 4;
+    switch (scan_when) {
+    case CandidateScan::always:
+        return int(most);
+    case CandidateScan::never:
+        return 1;
+    case CandidateScan::large_texts:
+        break;
+    }
+    const qsizetype cores = qsizetype(std::max(1u, std::thread::hardware_concurrency()));
+    return int(std::clamp<qsizetype>(size / parallel_part, 1, std::min(most, cores)));
+}
+
+void run_in_parts(int parts, const std::function<void(int)>& work)
+{
+    std::vector<std::exception_ptr> failures(size_t(std::max(parts, 1)));
+    const auto run = [&](int p) {
+        try {
+            work(p);
+        } catch (...) {
+            failures[size_t(p)] = std::current_exception();
+        }
+    };
+    std::vector<std::thread> helpers;
+    for (int p = 1; p < parts; ++p) {
+        try {
+            helpers.emplace_back(run, p);
+        } catch (const std::system_error&) {
+            run(p);  // no thread to be had: here
+        }
+    }
+    run(0);
+    for (std::thread& helper : helpers)
+        helper.join();
+    for (const std::exception_ptr& failure : failures)
+        if (failure)
+            std::rethrow_exception(failure);
 }
 
 }  // namespace qurlex

@@ -14,11 +14,20 @@
 // used up. A text left out (too frequent, holding an LF, or every text when
 // the matcher is not usable) is searched by its filter itself, as before. Either way a filter
 // gives the same lines, so the passes' results do not depend on what was listed.
+//
+// A run over a large file lists the lines while the file is read (StreamedIndex): helper threads
+// scan each part of a few MB as soon as the reader has it, while it is still in the cache, so
+// reading and listing take about the time of the read. The lists are used only when the text
+// the passes see is exactly the bytes read (a CR removed afterwards shifts every offset);
+// otherwise the text is scanned once more after reading (CandidateIndex).
 
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QHashFunctions>
 
+#include "files/FileCheck.h"
+
+#include <functional>
 #include <memory>
 #include <optional>
 #include <unordered_map>
@@ -52,12 +61,47 @@ public:
     std::optional<bool> valid_utf8() const { return valid_utf8_; }
 
 private:
+    friend class StreamedIndex;
+    CandidateIndex() = default;
+    // Keeps lines[i] as the list of chosen[i] (ascending afterwards; lines is taken apart).
+    void take_lists(const std::vector<QByteArray>& chosen, std::vector<std::vector<qsizetype>>& lines);
+
     struct Hash {
         size_t operator()(const QByteArray& key) const { return qHash(QByteArrayView(key)); }
     };
     std::unordered_map<QByteArray, std::vector<qsizetype>, Hash> lists_;
     qsizetype listed_ = 0;
     std::optional<bool> valid_utf8_;
+};
+
+// The same lists made while a file is read: each piece is scanned by helper threads while it is
+// still in the cache, so the read and the scan take about the time of the read. Given to
+// read_input_file (through assign_nc_file) as its watcher. The texts are chosen from a sample of
+// the first megabytes, so the lists may differ from CandidateIndex's; the lines a filter gives
+// do not.
+class StreamedIndex : public ReadWatcher {
+public:
+    // For the texts of `rules` in a file of about `size` bytes.
+    StreamedIndex(std::vector<NeedleChoice> rules, qsizetype size);
+    ~StreamedIndex() override;
+    StreamedIndex(const StreamedIndex&) = delete;
+    StreamedIndex& operator=(const StreamedIndex&) = delete;
+
+    void read_so_far(const char* data, qsizetype read) override;
+    void bytes_move() override;
+    // Each part is searched for CRs after it is scanned, while it is still in the cache.
+    bool looks_for_cr() const override;
+    bool first_cr(qsizetype read, qsizetype& at) const override;
+
+    // The index of `text`, as CandidateIndex(text, rules, true) would list it (encoding
+    // included), when text is exactly the bytes listed as they were read (the same place and
+    // size: no CR was removed afterwards) for the same rules, and the lists were kept; nullptr
+    // otherwise, and after the lists were given once.
+    std::shared_ptr<const CandidateIndex> index_for(QByteArrayView text, const std::vector<NeedleChoice>& rules);
+
+private:
+    struct State;
+    std::unique_ptr<State> d_;
 };
 
 // When a run lists its candidate lines with one scan. Building the matcher costs a few
@@ -68,5 +112,13 @@ CandidateScan candidate_scan();
 void set_candidate_scan(CandidateScan when);
 // Whether a text of `size` bytes is listed.
 bool candidate_scan_for(qsizetype size);
+// How many threads share a pass's work over a text of `size` bytes: one for each 16 MB, up to
+// four and the machine's cores. With CandidateScan::always four on any text, so the tests take
+// the shared paths on small texts too; with never, one.
+int parallel_parts(qsizetype size);
+// Runs work(0) to work(parts - 1) at once, each but the first in a thread of its own (in this
+// thread when no thread can be had), and waits for all of them; then throws again the first
+// exception one of them threw.
+void run_in_parts(int parts, const std::function<void(int)>& work);
 
 }  // namespace qurlex

@@ -79,11 +79,11 @@ QByteArrayView NcText::next_line()
 // ---- Reading a file --------------------------------------------------------------------------
 
 int read_whole_file(const QString& file_name, QByteArray& bytes, InputKind kind, QString* reason,
-                    qsizetype* first_cr)
+                    qsizetype* first_cr, ReadWatcher* watcher)
 {
     QString error;
     int code = 0;
-    read_input_file(file_name, kind, bytes, error, &code, first_cr);
+    read_input_file(file_name, kind, bytes, error, &code, first_cr, watcher);
     if (reason)
         *reason = error;
     return code;
@@ -106,7 +106,7 @@ MemoLines* set_memo_lines(MemoLines* lines)
     return previous;
 }
 
-int assign_nc_file(const QString& file_name)
+int assign_nc_file(const QString& file_name, ReadWatcher* watcher)
 {
     if (editor_is_source) {
         editor_line = 0;
@@ -120,7 +120,7 @@ int assign_nc_file(const QString& file_name)
     QByteArray bytes;
     QString reason;
     qsizetype first_cr = -1;
-    const int result = read_whole_file(file_name, bytes, InputKind::NcProgram, &reason, &first_cr);
+    const int result = read_whole_file(file_name, bytes, InputKind::NcProgram, &reason, &first_cr, watcher);
     if (result != 0) {
         nc_file.clear();
         LocalMessage(QStringLiteral("Can't Open File"), reason, 0);

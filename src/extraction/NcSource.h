@@ -52,8 +52,9 @@ void drop_carriage_returns(QByteArray& bytes, qsizetype first_cr);
 // is refused or cannot be read, with reason (when given) a text naming the file.
 // With first_cr it also tells where the first CR stands (-1: none), looked for piece by piece
 // as the file is read, while each piece is still in the cache.
+// With watcher, it is told of each piece as it is read (ReadWatcher).
 int read_whole_file(const QString& file_name, QByteArray& bytes, InputKind kind = InputKind::NcProgram,
-                    QString* reason = nullptr, qsizetype* first_cr = nullptr);
+                    QString* reason = nullptr, qsizetype* first_cr = nullptr, ReadWatcher* watcher = nullptr);
 
 // The lines of the format window's memo, as the memo source reads them. The format window
 // implements it; tests fake it.
@@ -72,8 +73,9 @@ MemoLines* set_memo_lines(MemoLines* memo);
 // memo's line count is taken now; with no line, "Need File Loaded into Editor" is shown and the
 // result is 9. File source: the file is read; when it cannot be, "Can't Open File" is shown with
 // file_name as detail and the result is the system's error code (never 0). Otherwise 0.
-// Call close_nc_file only after a result of 0.
-int assign_nc_file(const QString& file_name);
+// Call close_nc_file only after a result of 0. watcher, when given, is told of a file's bytes as
+// they are read (ReadWatcher); nc_source_bytes then gives the same bytes unless CRs were removed.
+int assign_nc_file(const QString& file_name, ReadWatcher* watcher = nullptr);
 
 // Back to the first line.
 void reset_nc_file();

@@ -1,5 +1,6 @@
 #include "extraction/Passes.h"
 
+#include "extraction/CandidateScan.h"
 #include "extraction/PassRules.h"
 #include "extraction/ResultTables.h"
 #include "extraction/ScanText.h"
@@ -14,6 +15,10 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QSqlQuery>
+
+#include <algorithm>
+#include <atomic>
+#include <unordered_map>
 
 namespace qurlex {
 
@@ -79,19 +84,41 @@ void scan_values(const RunText& text, LineItem& item, Take&& take)
     }
 }
 
-// Filters the settings table to the format's item of `field`; false when there is none.
-bool locate_item(Table& settings, const QString& format, const QString& field)
-{
-    settings.filter_format_field(format, field);
-    return settings.record_count() > 0;
-}
+// The format's item rows of a settings table, read once: for each report field the place of its
+// first row in the table's order (what filtering the table to the format and the field gives
+// first).
+class ItemRows {
+public:
+    ItemRows(Table& settings, const QString& format) : settings_(settings)
+    {
+        settings.filter_format(format);
+        settings.first();
+        for (int place = 0; !settings.eof(); settings.next(), ++place)
+            places_.try_emplace(settings.as_string(QString(schema::kReportField)), place);
+    }
+    // Puts the table on the first row of `field`; false when the format has no item of it.
+    bool locate(const QString& field)
+    {
+        const auto it = places_.find(field);
+        if (it == places_.end())
+            return false;
+        settings_.first();
+        for (int place = 0; place < it->second; ++place)
+            settings_.next();
+        return true;
+    }
+
+private:
+    Table& settings_;
+    std::unordered_map<QString, int> places_;
+};
 
 // The single item of `field`, if any: the value of the first line that gives one.
-void single_item(const RunText& text, const ByteFrequency& freq, const QString& format,
-                 const QString& field, const QString& picture_folder)
+void single_item(const RunText& text, const ByteFrequency& freq, ItemRows& rows, const QString& field,
+                 const QString& picture_folder)
 {
     SettingsTables& module = data_module();
-    if (!locate_item(module.SingleSettingsTable, format, field))
+    if (!rows.locate(field))
         return;
     LineItem item(module.SingleSettingsTable, freq, true, text.encoding());
     if (item.no_start())
@@ -127,37 +154,66 @@ void nc_file_fields(ResultDataset& table)
                         QLocale().toString(file.lastModified().date(), QLocale::ShortFormat));
 }
 
-void list_item(const RunText& text, const ByteFrequency& freq, const QString& format, const QString& field)
+// A list item: its field, its rules, and the values of all its lines joined with CR LF.
+struct ListItem {
+    QString field;
+    LineItem item;
+    QByteArray joined;
+
+    // Reads the item's lines; touches nothing but this item, so items can be read at once.
+    void gather(const RunText& text)
+    {
+        scan_values(text, item, [&](QByteArrayView, QByteArrayView value) {
+            if (!joined.isEmpty())
+                joined.append("\r\n", 2);
+            joined.append(value);
+            return true;
+        });
+    }
+};
+
+// Adds the list item of `field`, if the format has one with a start text.
+void list_item(const RunText& text, const ByteFrequency& freq, ItemRows& rows, const QString& field,
+               std::vector<ListItem>& items)
 {
     SettingsTables& module = data_module();
-    if (!locate_item(module.ListSettingsTable, format, field))
+    if (!rows.locate(field))
         return;
     LineItem item(module.ListSettingsTable, freq, false, text.encoding());
-    if (item.no_start())
-        return;
-    QByteArray joined;
-    scan_values(text, item, [&](QByteArrayView, QByteArrayView value) {
-        if (!joined.isEmpty())
-            joined.append("\r\n", 2);
-        joined.append(value);
-        return true;
+    if (!item.no_start())
+        items.push_back({field, std::move(item), {}});
+}
+
+// Reads each item's lines; on a large text several items at once, in threads that each take the
+// next item not yet taken.
+void gather_list_items(const RunText& text, std::vector<ListItem>& items)
+{
+    const int parts = int(std::clamp<qsizetype>(qsizetype(items.size()), 1, parallel_parts(text.size())));
+    std::atomic<size_t> next{0};
+    run_in_parts(parts, [&](int) {
+        for (size_t i = next++; i < items.size(); i = next++)
+            items[i].gather(text);
     });
-    module.ListTable.set_value(field, decode_values(joined, text.encoding()));
 }
 
 // The frame of the single and list passes: one record appended to an open table, then
-// item(freq, format, field) for each of its fields in field order. Nothing when the table is closed.
+// item(freq, rows, field) for each of its fields in field order, the settings table on the field's
+// item row. Nothing when the table is closed. The table is left filtered to the format's item of
+// the last field, as looking up each field in turn leaves it.
 template <class Item>
 void fill_one_record(ResultDataset& table, Table& settings, const RunText& text, Item&& item)
 {
     if (!table.is_open())
         return;
     const QString format = get_current_format_name();
-    settings.first();
     table.append();
-    const ByteFrequency freq(text);
-    for (const QString& field : table.field_names())
-        item(freq, format, field);
+    const ByteFrequency& freq = text.frequency();
+    ItemRows rows(settings, format);
+    const QStringList fields = table.field_names();
+    for (const QString& field : fields)
+        item(freq, rows, field);
+    if (!fields.isEmpty())
+        settings.filter_format_field(format, fields.back());
 }
 
 void set_single_items_data(const RunText& text)
@@ -168,8 +224,8 @@ void set_single_items_data(const RunText& text)
         return;
     const QString picture_folder = default_picture_folder();
     fill_one_record(table, module.SingleSettingsTable, text,
-                    [&](const ByteFrequency& freq, const QString& format, const QString& field) {
-                        single_item(text, freq, format, field, picture_folder);
+                    [&](const ByteFrequency& freq, ItemRows& rows, const QString& field) {
+                        single_item(text, freq, rows, field, picture_folder);
                     });
     nc_file_fields(table);
 }
@@ -177,10 +233,16 @@ void set_single_items_data(const RunText& text)
 void set_list_items_data(const RunText& text)
 {
     SettingsTables& module = data_module();
+    std::vector<ListItem> items;
     fill_one_record(module.ListTable, module.ListSettingsTable, text,
-                    [&](const ByteFrequency& freq, const QString& format, const QString& field) {
-                        list_item(text, freq, format, field);
+                    [&](const ByteFrequency& freq, ItemRows& rows, const QString& field) {
+                        list_item(text, freq, rows, field, items);
                     });
+    gather_list_items(text, items);
+    for (ListItem& item : items) {
+        module.ListTable.set_value(item.field, decode_values(item.joined, text.encoding()));
+        item.joined = QByteArray();
+    }
 }
 
 // ---- The texts the run's rules filter on -------------------------------------------------------
@@ -279,6 +341,16 @@ std::vector<NeedleChoice> run_rules(NcEncoding encoding)
     return rules;
 }
 
+// The rules to list while the run's file is read: only rules that read the same in either
+// encoding, as the file's encoding is not known yet. Empty when there are none such.
+std::vector<NeedleChoice> rules_to_list_while_reading()
+{
+    std::vector<NeedleChoice> rules = run_rules(NcEncoding::utf8);
+    if (rules != run_rules(NcEncoding::latin1))
+        rules.clear();
+    return rules;
+}
+
 // The run's text, with the lines of its rules' texts listed in one scan. Rules that read the
 // same in either encoding (as rules written in ASCII do) are listed before the text's encoding
 // is known, so the scan can decide it on its way instead of another pass over a large text.
@@ -294,6 +366,14 @@ const RunText& run_text(RunText& text)
 }
 
 }  // namespace
+
+int open_run_source(const QString& file_name)
+{
+    if (editor_is_source || !candidate_scan_for(QFileInfo(file_name).size()))
+        return open_run_text(file_name);
+    const std::vector<NeedleChoice> rules = rules_to_list_while_reading();
+    return open_run_text(file_name, rules.empty() ? nullptr : &rules);
+}
 
 // ---- Tool sequence values --------------------------------------------------------------------
 

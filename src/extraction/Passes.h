@@ -39,7 +39,6 @@ struct search_record {
     bool use_data_link = false;      // DataLinkDSN and DataLinkSQL both non-empty
     QString data_link_dsn;
     QString data_link_sql;
-    bool did_first = false;          // the item took its first value in the current sequence
 };
 
 // At most this many tool items take part in the tool pass: the first rows in slot order.
@@ -99,6 +98,10 @@ struct ToolSequenceValues {
 void add_extraction(ToolSequenceValues& values, int item, QByteArrayView value);
 // Empties the 16 extract strings and lists of values taken.
 void clear_tool_segment_extract_strings(ToolSequenceValues& values);
+
+// Opens the run's NC source as open_run_text does; a large file's lines holding the current
+// format's texts are listed while it is read, for set_all_data.
+int open_run_source(const QString& file_name);
 
 // The three passes, single, tool, list, then save_format_settings.
 void set_all_data();

@@ -63,7 +63,7 @@ bool print_sheet(const QString& file_name)
             return refuse(QStringLiteral("Filename Not Found"), QStringLiteral("Parameter: \r\n") + file_name);
     }
     empty_result_tables();
-    if (open_run_text(file_name) == 0) {
+    if (open_run_source(file_name) == 0) {
         RunTextCloser closer;
         set_all_data();
     }

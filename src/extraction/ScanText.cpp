@@ -3,6 +3,8 @@
 #include "extraction/NcSource.h"
 #include "store/QurLexTypes.h"
 
+#include <QFileInfo>
+
 #include <algorithm>
 #include <cstring>
 #include <limits>
@@ -33,13 +35,25 @@ TextLine RunText::line_at(qsizetype from, qsizetype at) const
 void RunText::list_candidates(const std::vector<NeedleChoice>& rules)
 {
     index_.reset();
+    frequency_.reset();
     if (!candidate_scan_for(size()))
         return;
-    // A large text's encoding, not asked yet, is decided in the same pass over it.
-    auto index = std::make_shared<const CandidateIndex>(bytes(), rules, !encoding_);
+    // A large text's encoding, not asked yet, is decided in the same pass over it, or by the
+    // lists made while the run's file was read.
+    std::shared_ptr<const CandidateIndex> index = listed_while_read(bytes(), rules);
+    if (!index)
+        index = std::make_shared<const CandidateIndex>(bytes(), rules, !encoding_);
     if (!encoding_ && index->valid_utf8())
         encoding_ = *index->valid_utf8() ? NcEncoding::utf8 : NcEncoding::latin1;
     index_ = std::move(index);
+    frequency_.reset();
+}
+
+const ByteFrequency& RunText::frequency() const
+{
+    if (!frequency_)
+        frequency_ = std::make_shared<const ByteFrequency>(*this);
+    return *frequency_;
 }
 
 // ---- ByteFrequency ---------------------------------------------------------------------------
@@ -285,19 +299,40 @@ qsizetype LineFilter::next_in_general(QByteArrayView text, qsizetype from)
 namespace {
 
 bool run_source_open = false;
+// The lines of the run's rules listed while its file was read, until a text takes them or the
+// source is closed.
+std::unique_ptr<StreamedIndex> streamed;
 
 }  // namespace
 
-int open_run_text(const QString& file_name)
+std::shared_ptr<const CandidateIndex> listed_while_read(QByteArrayView text, const std::vector<NeedleChoice>& rules)
 {
-    const int result = assign_nc_file(file_name);
+    if (!streamed)
+        return nullptr;
+    std::shared_ptr<const CandidateIndex> index = streamed->index_for(text, rules);
+    if (index)
+        streamed.reset();
+    return index;
+}
+
+int open_run_text(const QString& file_name, const std::vector<NeedleChoice>* rules)
+{
+    streamed.reset();
+    if (rules && !editor_is_source)
+        streamed = std::make_unique<StreamedIndex>(*rules, QFileInfo(file_name).size());
+    const int result = assign_nc_file(file_name, streamed.get());
     run_source_open = result == 0;
+    if (streamed)
+        streamed->bytes_move();  // the helpers are done whatever became of the read
+    if (result != 0)
+        streamed.reset();
     return result;
 }
 
 void close_run_text()
 {
     run_source_open = false;
+    streamed.reset();
     close_nc_file();
 }
 

@@ -10,7 +10,8 @@
 // block for those texts with memchr and test only the lines that hold one, with the real rule
 // (find); every other line would have been rejected by it anyway, so the results are those of a
 // line-by-line scan. Where the texts of all the run's rules were listed in one scan
-// (CandidateIndex, list_candidates), a filter steps through the listed lines instead.
+// (CandidateIndex, list_candidates; for a large file while it was read, open_run_text), a filter
+// steps through the listed lines instead.
 
 #include "extraction/CandidateScan.h"
 #include "extraction/RuleText.h"
@@ -27,6 +28,8 @@
 
 namespace qurlex {
 
+class ByteFrequency;
+
 // One line of a RunText: bytes [begin, end); end is the offset of its LF, or the text's size.
 struct TextLine {
     qsizetype begin = 0;
@@ -42,20 +45,19 @@ public:
     void refer_to(QByteArrayView bytes)
     {
         bytes_ = QByteArray::fromRawData(bytes.data(), bytes.size());
-        encoding_.reset();
-        index_.reset();
+        changed();
     }
     // Lines as they stand (the memo's): each is appended with an LF after it, to a copy of its own.
     void append_line(QByteArrayView line)
     {
         bytes_.append(line).append('\n');
         encoding_.reset();
+        frequency_.reset();
     }
     void clear()
     {
         bytes_ = QByteArray();
-        encoding_.reset();
-        index_.reset();
+        changed();
     }
     // Lists the lines of the texts the run's rules filter on (CandidateIndex) in one scan of
     // the text, when the text is one to list (candidate_scan_for); filters tuned to this text
@@ -65,6 +67,9 @@ public:
     void list_candidates(const std::vector<NeedleChoice>& rules);
     // The lists, or nullptr when there are none.
     const CandidateIndex* index() const { return index_.get(); }
+    // The byte frequencies of the text and its lists (ByteFrequency(*this)), worked out once when
+    // first asked and kept while the text and its lists stay as they are: the passes share them.
+    const ByteFrequency& frequency() const;
 
     QByteArrayView bytes() const { return bytes_; }
     qsizetype size() const { return bytes_.size(); }
@@ -85,9 +90,17 @@ public:
     }
 
 private:
+    void changed()
+    {
+        encoding_.reset();
+        index_.reset();
+        frequency_.reset();
+    }
+
     QByteArray bytes_;
     mutable std::optional<NcEncoding> encoding_;
     std::shared_ptr<const CandidateIndex> index_;
+    mutable std::shared_ptr<const ByteFrequency> frequency_;
 };
 
 // How often each byte occurs in a sample of a text: tells which byte of a searched text is the
@@ -207,10 +220,16 @@ private:
 
 // Opens the NC source of a run with assign_nc_file: its messages ("Can't Open File" with the name
 // as detail, "Need File Loaded into Editor") and its result, 0 when the source is open.
-int open_run_text(const QString& file_name);
+// With rules (the run's rules, the same in either encoding), a file's lines holding their texts
+// are listed while it is read (StreamedIndex), and the run's text takes those lists in
+// RunText::list_candidates when it is the file's text as read.
+int open_run_text(const QString& file_name, const std::vector<NeedleChoice>* rules = nullptr);
 // Closes the source open_run_text opened (close_nc_file: after the memo source, editor_is_source
 // is false again).
 void close_run_text();
+// The lists made while the run's file was read (open_run_text with rules), when `text` is that
+// file's text as read and the rules are the same; nullptr otherwise. Given once.
+std::shared_ptr<const CandidateIndex> listed_while_read(QByteArrayView text, const std::vector<NeedleChoice>& rules);
 // True between an open_run_text that gave 0 and close_run_text.
 bool run_text_open();
 // The open NC source's text, in `text`, for the passes: a file's text where the source holds it

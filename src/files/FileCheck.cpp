@@ -71,14 +71,21 @@ void ask_for_huge_pages(QByteArray& bytes)
 }
 
 // Reads fd to its end, or to limit + 1 bytes, into bytes, sized first for `expected`; with
-// first_cr, also where the first CR stands (-1: none).
-int read_to_end(int fd, qint64 expected, qint64 limit, QByteArray& bytes, qsizetype* first_cr)
+// first_cr, also where the first CR stands (-1: none); with watcher, telling it of each piece.
+int read_to_end(int fd, qint64 expected, qint64 limit, QByteArray& bytes, qsizetype* first_cr, ReadWatcher* watcher)
 {
     bytes = QByteArray(qsizetype(std::min(expected, limit)), Qt::Uninitialized);
     ask_for_huge_pages(bytes);
     qsizetype used = 0;
     char spill[65536];
-    // Looking for a CR, the file is read in pieces that stay in the cache until searched.
+    const auto let_go = [&watcher] {
+        if (watcher)
+            watcher->bytes_move();
+        watcher = nullptr;
+    };
+    // A watcher that looks for CRs itself is asked at the end; what it did not see is searched then.
+    ReadWatcher* const cr_watcher = first_cr && watcher && watcher->looks_for_cr() ? watcher : nullptr;
+    // Looking for a CR, or watched, the file is read in pieces that stay in the cache until used.
     constexpr size_t piece = size_t(256) << 10;
     if (first_cr)
         *first_cr = -1;
@@ -88,28 +95,40 @@ int read_to_end(int fd, qint64 expected, qint64 limit, QByteArray& bytes, qsizet
         size_t room = full ? sizeof spill : size_t(bytes.size() - used);
         if (full && qint64(used) + qint64(room) > limit + 1)
             room = size_t(limit + 1 - used);
-        if (first_cr)
+        if (first_cr || watcher)
             room = std::min(room, piece);
         const ssize_t n = ::read(fd, target, room);
         if (n < 0 && errno == EINTR)
             continue;
-        if (n < 0)
+        if (n < 0) {
+            let_go();
             return errno != 0 ? errno : EIO;
+        }
         if (n == 0)
             break;
-        if (first_cr && *first_cr < 0)
+        if (first_cr && !cr_watcher && *first_cr < 0)
             if (const void* cr = std::memchr(target, '\r', size_t(n)))
                 *first_cr = used + (static_cast<const char*>(cr) - target);
         if (full) {
+            let_go();  // the buffer grows: it may move
             bytes.append(spill, n);
             used = bytes.size();
         } else {
             used += n;
+            if (watcher)
+                watcher->read_so_far(bytes.constData(), used);
         }
-        if (qint64(used) > limit)
+        if (qint64(used) > limit) {
+            let_go();
             return EFBIG;
+        }
     }
+    let_go();
     bytes.truncate(used);
+    if (cr_watcher && !cr_watcher->first_cr(used, *first_cr)) {
+        const void* cr = used > 0 ? std::memchr(bytes.constData(), '\r', size_t(used)) : nullptr;
+        *first_cr = cr ? static_cast<const char*>(cr) - bytes.constData() : -1;
+    }
     return 0;
 }
 
@@ -174,7 +193,8 @@ QString path_problem(const QString& path, InputKind kind, int& code)
 
 // Opens what stands at the name now without waiting for a writer, checks it on the handle and
 // reads it. Empty, or why not; code as in read_input_file.
-QString read_checked(const QString& path, InputKind kind, QByteArray& bytes, int& code, qsizetype* first_cr)
+QString read_checked(const QString& path, InputKind kind, QByteArray& bytes, int& code, qsizetype* first_cr,
+                     ReadWatcher* watcher)
 {
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) {
@@ -191,7 +211,7 @@ QString read_checked(const QString& path, InputKind kind, QByteArray& bytes, int
     }
     if (problem.isEmpty()) {
         ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-        code = read_to_end(fd, qint64(info.st_size), input_size_limit(kind), bytes, first_cr);
+        code = read_to_end(fd, qint64(info.st_size), input_size_limit(kind), bytes, first_cr, watcher);
         if (code == EFBIG)
             problem = too_large(path, kind);
         else if (code != 0)
@@ -210,14 +230,14 @@ QString input_file_problem(const QString& path, InputKind kind)
 }
 
 bool read_input_file(const QString& path, InputKind kind, QByteArray& bytes, QString& error,
-                     int* error_code, qsizetype* first_cr)
+                     int* error_code, qsizetype* first_cr, ReadWatcher* watcher)
 {
     bytes.clear();
     int code = 0;
     // The look at the name first: a device is never opened (opening one may do something).
     error = path_problem(path, kind, code);
     if (error.isEmpty())
-        error = read_checked(path, kind, bytes, code, first_cr);
+        error = read_checked(path, kind, bytes, code, first_cr, watcher);
     if (!error.isEmpty()) {
         bytes.clear();
         if (code == 0)

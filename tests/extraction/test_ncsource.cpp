@@ -39,6 +39,42 @@ private:
     QList<QByteArray> lines_;
 };
 
+// Records what the reader tells it, and looks for CRs in what it was told when asked to.
+class RecordingWatcher : public ReadWatcher {
+public:
+    enum class Crs { reader, watcher, watcher_unsure };
+    explicit RecordingWatcher(Crs crs) : crs_(crs) {}
+
+    void read_so_far(const char* data, qsizetype read) override
+    {
+        if (moves > 0 || (this->data && data != this->data) || read <= told)
+            broken = true;
+        this->data = data;
+        told = read;
+        if (const void* cr = first < 0 ? std::memchr(data + searched, '\r', size_t(read - searched)) : nullptr)
+            first = static_cast<const char*>(cr) - data;
+        searched = read;
+    }
+    void bytes_move() override { ++moves; }
+    bool looks_for_cr() const override { return crs_ != Crs::reader; }
+    bool first_cr(qsizetype read, qsizetype& at) const override
+    {
+        if (crs_ != Crs::watcher || read != told)
+            return false;
+        at = first;
+        return true;
+    }
+
+    const char* data = nullptr;
+    qsizetype told = 0;
+    int moves = 0;
+    bool broken = false;
+
+private:
+    Crs crs_;
+    qsizetype searched = 0;
+    qsizetype first = -1;
+};
 
 QList<QByteArray> read_source()
 {
@@ -134,6 +170,20 @@ void TestNcSource::file_lines()
     QCOMPARE(read_source(), lines);
     close_nc_file();
     QVERIFY(recorder.messages.isEmpty());
+
+    // Watched while read: told of growing pieces of one buffer, let go once; the CRs are found
+    // whether the reader, the watcher or (when the watcher is unsure) the reader after all
+    // looks for them.
+    using Crs = RecordingWatcher::Crs;
+    for (Crs crs : {Crs::reader, Crs::watcher, Crs::watcher_unsure}) {
+        RecordingWatcher watcher(crs);
+        QCOMPARE(assign_nc_file(write_file(bytes), &watcher), 0);
+        QCOMPARE(read_source(), lines);
+        close_nc_file();
+        QVERIFY(!watcher.broken);
+        QCOMPARE(watcher.moves, 1);
+        QCOMPARE(watcher.told, bytes.size());
+    }
 }
 
 void TestNcSource::rewinds_read_the_same_lines()

@@ -94,6 +94,8 @@ private slots:
     void single_item_value_data();
     void single_item_value();
     void single_items_take_their_first_value_each();
+    void an_items_first_row_in_slot_order_gives_its_field_data();
+    void an_items_first_row_in_slot_order_gives_its_field();
     void list_item_value_data();
     void list_item_value();
     void list_items_hold_only_their_own_lines();
@@ -193,6 +195,40 @@ void TestPasses::single_items_take_their_first_value_each()
     QCOMPARE(singles().record_count(), 1);
     QCOMPARE(singles().value(QStringLiteral("PROGRAM")), QStringLiteral("1001"));
     QCOMPARE(singles().value(QStringLiteral("PART")), QStringLiteral("BRACKET"));
+}
+
+// Two rows of one field (saved out of slot order) and a row of the same field in another format:
+// the format's row in the first slot is the one that counts, in each pass that reads one record.
+void TestPasses::an_items_first_row_in_slot_order_gives_its_field_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("single item") << int(ItemKind::Single) << QStringLiteral("1001");
+    QTest::newRow("list item") << int(ItemKind::List) << joined({"1001", "1002"});
+}
+
+void TestPasses::an_items_first_row_in_slot_order_gives_its_field()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, expected);
+    f->add_format();
+    ItemRow later = value_item(QStringLiteral("(PART "), {}, {}, QStringLiteral(")"), false, false);
+    later.name = QStringLiteral("PROGRAM");
+    later.slot = 4;
+    f->add_item(ItemKind(kind), later);
+    ItemRow first = value_item(QStringLiteral("O"), {}, {}, QStringLiteral("("), false, false);
+    first.name = QStringLiteral("PROGRAM");
+    first.slot = 2;
+    f->add_item(ItemKind(kind), first);
+    const char* table = ItemKind(kind) == ItemKind::Single ? "SingleSettings" : "ListSettings";
+    f->exec(QStringLiteral("INSERT INTO %1 (FormatName, Description, ReportField, SeqOrder, BeginText) "
+                           "VALUES ('OTHER', 'PROGRAM', 'PROGRAM', 1, 'N')")
+                .arg(QLatin1String(table)));
+    f->load();
+    QVERIFY(f->run_text("%\nN5 O1001(FIRST)\n(PART BRACKET)\nO1002\n"));
+    const ResultDataset& result = ItemKind(kind) == ItemKind::Single ? singles() : lists();
+    QCOMPARE(result.record_count(), 1);
+    QCOMPARE(result.value(QStringLiteral("PROGRAM")), expected);
 }
 
 // ---- List items ------------------------------------------------------------------------------

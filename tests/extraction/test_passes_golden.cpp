@@ -132,7 +132,7 @@ QPair<QString, QString> both_ways(PassFixture& f, const QString& program)
 
 // NC-like text that meets the golden formats' rules now and then: tool changes, comments,
 // pictures, offsets, the letters of address rules, lower case, odd bytes, empty lines.
-QByteArray generated_program(quint32 seed, int lines)
+QByteArray generated_program(quint32 seed, int lines, bool some_crlf = true)
 {
     static const char* const pieces[] = {
         "N10 T1 M6", "T12 M06", "(T5 D=6. - DRILL)", "(PIC tool7)", "G43 H12 Z15.", "S2000 M3", "M5",
@@ -145,7 +145,7 @@ QByteArray generated_program(quint32 seed, int lines)
         text += pieces[random.bounded(int(std::size(pieces)))];
         if (random.bounded(4) == 0)
             text += QByteArray(" X") + QByteArray::number(random.bounded(1000));
-        text += random.bounded(3) == 0 ? "\r\n" : "\n";
+        text += some_crlf && random.bounded(3) == 0 ? "\r\n" : "\n";
     }
     return text;
 }
@@ -159,6 +159,16 @@ QByteArray random_text(QRandomGenerator& random, int longest, const char* alphab
     for (int i = 0; i < size; ++i)
         text += alphabet[random.bounded(int(letters))];
     return text;
+}
+
+// Fewer than `most` random lines of up to 12 characters, the last one with or without an LF.
+QByteArray random_lines(QRandomGenerator& random, int most, const char* alphabet)
+{
+    QByteArray bytes;
+    const int lines = random.bounded(1, most);
+    for (int i = 0; i < lines; ++i)
+        bytes += random_text(random, 12, alphabet) + (i + 1 < lines || random.bounded(2) ? "\n" : "");
+    return bytes;
 }
 
 }  // namespace
@@ -231,6 +241,8 @@ private slots:
             const QString folder = golden_root + QLatin1Char('/') + name;
             QTest::addRow("%s format, its own program", qPrintable(name)) << folder << folder + QStringLiteral("/program.nc");
             QTest::addRow("%s format, generated program", qPrintable(name)) << folder << QString();
+            // Without CRs the text is the file as read, so the lines listed while reading it count.
+            QTest::addRow("%s format, generated program without CRs", qPrintable(name)) << folder << QStringLiteral("LF");
             for (const QString& program : programs)
                 QTest::addRow("%s format, sample %s", qPrintable(name), qPrintable(QFileInfo(program).fileName()))
                     << folder << program;
@@ -242,8 +254,8 @@ private slots:
         QFETCH(QString, program);
         PassFixture f;
         load_format(f, read_file(folder + QStringLiteral("/format.json")));
-        if (program.isEmpty())
-            program = f.write_nc(generated_program(qHash(folder), 3000));
+        if (program.isEmpty() || program == QLatin1String("LF"))
+            program = f.write_nc(generated_program(qHash(folder), 3000, program.isEmpty()));
         const auto [plain, scanned] = both_ways(f, program);
         QCOMPARE(scanned, plain);
         QVERIFY2(f.messages.messages.isEmpty(), qPrintable(f.messages.texts().join(QLatin1Char(','))));
@@ -295,10 +307,7 @@ private slots:
     {
         QRandomGenerator random(4711);
         for (int round = 0; round < 200; ++round) {
-            QByteArray bytes;
-            const int lines = random.bounded(1, 30);
-            for (int i = 0; i < lines; ++i)
-                bytes += random_text(random, 12, "TT1M6(Z.") + (i + 1 < lines || random.bounded(2) ? "\n" : "");
+            QByteArray bytes = random_lines(random, 30, "TT1M6(Z.");
             bytes.replace('Z', '\0');
             std::vector<QByteArray> needles;
             std::vector<NeedleChoice> rules;
@@ -330,6 +339,114 @@ private slots:
                 }
             }
         }
+    }
+
+    // The lists made while a file is read, piece by piece as the reader hands them over, are those
+    // of one scan of the whole text, encoding included; they are given only for exactly the text
+    // that was read and the same rules.
+    void lists_made_while_reading_are_those_of_one_scan()
+    {
+        set_candidate_scan(CandidateScan::always);  // small parts, so the texts are listed in many
+        QRandomGenerator random(1789);
+        for (int round = 0; round < 200; ++round) {
+            const QByteArray bytes = random_lines(random, 80, "TT1M6(Z.\xe4");
+            std::vector<QByteArray> needles;
+            std::vector<NeedleChoice> rules;
+            for (int n = 0; n < 6; ++n) {
+                needles.push_back(random_text(random, 3, "TT1M6(Z."));
+                rules.push_back({{needles.back()}});
+            }
+            StreamedIndex streamed(rules, bytes.size());
+            for (qsizetype read = 0; read < bytes.size();) {
+                read = std::min(bytes.size(), read + random.bounded(1, 200));
+                streamed.read_so_far(bytes.constData(), read);
+            }
+            streamed.bytes_move();
+            const QString where = QStringLiteral("round %1").arg(round);
+            const std::shared_ptr<const CandidateIndex> index = streamed.index_for(bytes, rules);
+            const CandidateIndex whole(bytes, rules, true);
+            QVERIFY2(bool(index) == (whole.listed_needles() > 0), qPrintable(where));
+            if (!index)
+                continue;
+            QVERIFY2(index->valid_utf8() == whole.valid_utf8(), qPrintable(where));
+            for (const QByteArray& needle : needles) {
+                const std::vector<qsizetype>* listed = index->lines_of(needle);
+                const std::vector<qsizetype>* expected = whole.lines_of(needle);
+                QVERIFY2(bool(listed) == bool(expected), qPrintable(where));
+                if (listed)
+                    QVERIFY2(*listed == *expected, qPrintable(where + QStringLiteral(", text ") + QString::fromLatin1(needle)));
+            }
+        }
+        set_candidate_scan(CandidateScan::large_texts);
+    }
+
+    void lists_made_while_reading_are_given_only_for_the_text_read_data()
+    {
+        QTest::addColumn<int>("change");
+        QTest::newRow("the same text: given") << 0;
+        QTest::newRow("a CR removed after reading (shorter text): not given") << 1;
+        QTest::newRow("the same bytes in another place: not given") << 2;
+        QTest::newRow("other rules: not given") << 3;
+        QTest::newRow("the reader gave up the bytes half way: not given") << 4;
+    }
+    void lists_made_while_reading_are_given_only_for_the_text_read()
+    {
+        QFETCH(int, change);
+        const QByteArray bytes = QByteArray("N10 T1 M6\nG1 X1.\n").repeated(200) + "M30\n";
+        const std::vector<NeedleChoice> rules{{{"M6"}}, {{"M30"}}};
+        StreamedIndex streamed(rules, bytes.size());
+        const qsizetype half = bytes.size() / 2;
+        streamed.read_so_far(bytes.constData(), half);
+        if (change != 4)
+            streamed.read_so_far(bytes.constData(), bytes.size());
+        streamed.bytes_move();
+        const QByteArray copy(bytes.constData(), bytes.size());
+        const QByteArrayView text = change == 1 ? QByteArrayView(bytes).chopped(1)
+                                    : change == 2 ? QByteArrayView(copy)
+                                                  : QByteArrayView(bytes);
+        const std::vector<NeedleChoice> other{{{"M6"}}};
+        const std::shared_ptr<const CandidateIndex> index = streamed.index_for(text, change == 3 ? other : rules);
+        QCOMPARE(bool(index), change == 0);
+        if (index)
+            QCOMPARE(index->lines_of("M30")->size(), size_t(1));
+    }
+
+    // The reader leaves the search for CRs to the lists' helpers: they find the first CR in any
+    // part, and also when nothing is listed; the answer is given only for all the bytes read.
+    void lists_made_while_reading_find_the_first_cr_data()
+    {
+        QTest::addColumn<qsizetype>("cr");
+        QTest::addColumn<bool>("listed");
+        QTest::addColumn<bool>("read_whole");
+        QTest::newRow("no CR") << qsizetype(-1) << true << true;
+        QTest::newRow("CR in the first line") << qsizetype(4) << true << true;
+        QTest::newRow("CR far into the text") << qsizetype(5000) << true << true;
+        QTest::newRow("CR on the last byte") << qsizetype(-2) << true << true;
+        QTest::newRow("CR with nothing to list") << qsizetype(5000) << false << true;
+        QTest::newRow("reader gave up half way: no answer") << qsizetype(5000) << true << false;
+    }
+    void lists_made_while_reading_find_the_first_cr()
+    {
+        QFETCH(qsizetype, cr);
+        QFETCH(bool, listed);
+        QFETCH(bool, read_whole);
+        set_candidate_scan(CandidateScan::always);
+        QByteArray bytes = QByteArray("N10 T1 M6\nG1 X1.\n").repeated(400) + "M30";
+        if (cr == -2)
+            cr = bytes.size() - 1;
+        if (cr >= 0)
+            bytes[cr] = '\r';
+        const std::vector<NeedleChoice> rules = listed ? std::vector<NeedleChoice>{{{"M6"}}} : std::vector<NeedleChoice>{};
+        StreamedIndex streamed(rules, bytes.size());
+        const qsizetype read = read_whole ? bytes.size() : bytes.size() / 2;
+        for (qsizetype at = 0; at < read;)
+            streamed.read_so_far(bytes.constData(), at = std::min(read, at + 700));
+        streamed.bytes_move();
+        set_candidate_scan(CandidateScan::large_texts);
+        qsizetype first = -3;
+        QCOMPARE(streamed.first_cr(bytes.size(), first), read_whole);
+        if (read_whole)
+            QCOMPARE(first, cr);
     }
 
     // A large text is scanned in parts at once: the lists are those of one scan, also for lines
