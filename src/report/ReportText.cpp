@@ -10,6 +10,7 @@
 #include <QRegularExpression>
 #include <QTextBoundaryFinder>
 #include <QTextOption>
+#include <QVarLengthArray>
 #include <algorithm>
 #include <vector>
 
@@ -390,21 +391,37 @@ MemoText layout_memo_text(const RichText& text, const FontSpec& font_spec, doubl
 }
 
 void draw_memo_lines(QPainter& painter, const MemoText& text, const FontSpec& font_spec, const QColor& color,
-                     QPointF top_left, double width, HAlign align, double device_dpi) {
+                     QPointF top_left, double width, HAlign align, double device_dpi, const QRectF* clip) {
     const QFont font = make_report_font(font_spec, device_dpi);
     const Qt::Alignment horizontal = align == HAlign::Right ? Qt::AlignRight
                                    : align == HAlign::Center ? Qt::AlignHCenter : Qt::AlignLeft;
-    painter.setPen(color);
+    struct Placed {
+        std::shared_ptr<const ShapedLine> line;
+        QPointF at;
+    };
+    QVarLengthArray<Placed, 8> placed;
+    bool spills = false;  // some ink falls outside the clip box
     double y = top_left.y();
     for (const TextLine& line : text.lines) {
         if (!line.text.isEmpty()) {
             const bool justify = align == HAlign::Block && !line.paragraph_end;
-            shaped_line(line, font, painter.device(),
-                        one_line_option(justify ? Qt::AlignJustify : horizontal, device_dpi), width)
-                .draw(&painter, QPointF(top_left.x(), y));
+            Placed p{shaped_line(line, font, painter.device(),
+                                 one_line_option(justify ? Qt::AlignJustify : horizontal, device_dpi), width),
+                     QPointF(top_left.x(), y)};
+            if (clip && !spills)
+                spills = !p.line->ink_known
+                      || (!p.line->ink.isNull() && !clip->contains(p.line->ink.translated(p.at)));
+            placed.append(std::move(p));
         }
         y += text.line_height;
     }
+    painter.setPen(color);
+    if (spills) {
+        painter.save();
+        painter.setClipRect(*clip, Qt::IntersectClip);
+    }
+    for (const Placed& p : placed) p.line->layout.draw(&painter, p.at);
+    if (spills) painter.restore();
 }
 
 }  // namespace qurlex::report

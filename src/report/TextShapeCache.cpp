@@ -2,8 +2,10 @@
 
 #include "report/ReportText.h"
 
+#include <QGlyphRun>
 #include <QHash>
 #include <QPaintDevice>
+#include <QRawFont>
 #include <QTextOption>
 
 namespace qurlex::report {
@@ -70,38 +72,53 @@ private:
     QHash<Key, Value> current_, previous_;
 };
 
-std::shared_ptr<QTextLayout> shape(const LineKey& key, const QTextOption& option, const QPaintDevice* device)
+// The union of the glyphs' outline boxes, each where the layout sets the glyph.
+void measure_ink(ShapedLine& shaped)
 {
-    auto layout = std::make_shared<QTextLayout>(key.text, key.font, device);
-    layout->setTextOption(option);
-    layout->setFormats(key.formats);
-    layout->beginLayout();
-    QTextLine l = layout->createLine();
+    for (const QGlyphRun& run : shaped.layout.glyphRuns()) {
+        const QRawFont font = run.rawFont();
+        if (run.underline() || run.overline() || run.strikeOut() || !font.isValid()) {
+            shaped.ink_known = false;
+            return;
+        }
+        const QList<quint32> glyphs = run.glyphIndexes();
+        const QList<QPointF> positions = run.positions();
+        for (qsizetype i = 0; i < glyphs.size() && i < positions.size(); ++i)
+            shaped.ink |= font.boundingRect(glyphs[i]).translated(positions[i]);
+    }
+}
+
+std::shared_ptr<const ShapedLine> shape(const LineKey& key, const QTextOption& option, const QPaintDevice* device)
+{
+    auto shaped = std::make_shared<ShapedLine>(key.text, key.font, device);
+    QTextLayout& layout = shaped->layout;
+    layout.setCacheEnabled(true);  // else the glyphs are shaped again for the ink and for each painting
+    layout.setTextOption(option);
+    layout.setFormats(key.formats);
+    layout.beginLayout();
+    QTextLine l = layout.createLine();
     if (l.isValid()) {
         l.setLineWidth(key.width);
         l.setPosition(QPointF(0, 0));
     }
-    layout->endLayout();
-    return layout;
+    layout.endLayout();
+    measure_ink(*shaped);
+    return shaped;
 }
 
 }  // namespace
 
-const QTextLayout& shaped_line(const TextLine& line, const QFont& font, const QPaintDevice* device,
-                               const QTextOption& option, double width)
+std::shared_ptr<const ShapedLine> shaped_line(const TextLine& line, const QFont& font, const QPaintDevice* device,
+                                              const QTextOption& option, double width)
 {
-    thread_local TwoGenerationCache<LineKey, std::shared_ptr<QTextLayout>> cache;
-    thread_local std::shared_ptr<QTextLayout> last;  // keeps the returned line alive
+    thread_local TwoGenerationCache<LineKey, std::shared_ptr<const ShapedLine>> cache;
     const LineKey key{line.text,          line.formats,          font,
                       device->logicalDpiX(), device->logicalDpiY(), device->devType(),
                       int(option.alignment()), int(option.wrapMode()), option.tabStopDistance(), width};
-    if (key.text.size() > kLongestKept) {
-        last = shape(key, option, device);
-        return *last;
-    }
+    if (key.text.size() > kLongestKept)
+        return shape(key, option, device);
     const auto* found = cache.find(key);
-    last = found ? *found : *cache.insert(key, shape(key, option, device));
-    return *last;
+    return found ? *found : *cache.insert(key, shape(key, option, device));
 }
 
 MemoText cached_memo_layout(const MemoLayoutKey& key, const std::function<MemoText()>& lay_out)

@@ -13,6 +13,7 @@
 #include <QTextOption>
 
 #include <functional>
+#include <memory>
 
 class QPaintDevice;
 
@@ -35,9 +36,19 @@ struct MemoLayoutKey {
 // The memo text laid out for key: from the cache, or by lay_out (then kept).
 MemoText cached_memo_layout(const MemoLayoutKey& key, const std::function<MemoText()>& lay_out);
 
+// A line laid out for painting, with the box its ink covers (layout coordinates, from the
+// glyphs' outlines); `ink_known` is false where that box cannot be told from the glyphs alone
+// (an underline, overline or strike-out line).
+struct ShapedLine {
+    ShapedLine(const QString& text, const QFont& font, const QPaintDevice* device) : layout(text, font, device) {}
+    QTextLayout layout;
+    QRectF ink;
+    bool ink_known = true;
+};
+
 // The line laid out as one line of width with option (its alignment, wrap mode and tab stops
-// count), in font resolved for device. Valid until the next call from this thread.
-const QTextLayout& shaped_line(const TextLine& line, const QFont& font, const QPaintDevice* device,
-                               const QTextOption& option, double width);
+// count), in font resolved for device. Shared: the cache may drop its copy at any later call.
+std::shared_ptr<const ShapedLine> shaped_line(const TextLine& line, const QFont& font, const QPaintDevice* device,
+                                              const QTextOption& option, double width);
 
 }  // namespace qurlex::report

@@ -54,7 +54,46 @@ QImage paint(HAlign align, double width)
     return image;
 }
 
+// A text drawn at four times the 96-dpi size, so a hair of ink shows as pixels.
+struct ClipCase {
+    QString text;
+    FontSpec font;
+    HAlign align = HAlign::Left;
+    QRectF box;           // where the lines are set (96-dpi pixels)
+    bool word_wrap = false;
+};
+
+constexpr double kScale = 4;
+
+QImage canvas()
+{
+    QImage image(int(160 * kScale), int(60 * kScale), QImage::Format_ARGB32_Premultiplied);
+    image.setDotsPerMeterX(qRound(3780 * kScale));
+    image.setDotsPerMeterY(qRound(3780 * kScale));
+    image.fill(Qt::white);
+    return image;
+}
+
+// The case painted with draw_memo_lines told the clip box (`clipped_by_caller` false), or with the
+// painter clipped to that box by the caller and draw_memo_lines told nothing.
+QImage paint_clipped(const ClipCase& c, bool clipped_by_caller)
+{
+    QImage image = canvas();
+    QPainter painter(&image);
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+    painter.scale(kScale, kScale);
+    const MemoText text = layout_memo_text(RichText{c.text, {}}, c.font, c.box.width(), c.word_wrap, 0);
+    const QRectF clip = c.box.adjusted(-1, -1, 1, 1);
+    if (clipped_by_caller)
+        painter.setClipRect(clip);
+    draw_memo_lines(painter, text, c.font, Qt::black, c.box.topLeft(), c.box.width(), c.align, 96 * kScale,
+                    clipped_by_caller ? nullptr : &clip);
+    return image;
+}
+
 }  // namespace
+
+Q_DECLARE_METATYPE(ClipCase)
 
 class TestTextShapes : public QObject {
     Q_OBJECT
@@ -105,6 +144,60 @@ private slots:
         QCOMPARE(paint(HAlign::Left, 400), left);
         QCOMPARE(paint(HAlign::Right, 400), right);
         QCOMPARE(paint(HAlign::Center, 200), centred_narrow);
+    }
+
+    // draw_memo_lines leaves out the clip where the ink stays inside it; what it draws must still
+    // be exactly what the clipped drawing shows, to the pixel, whether the text fits or not.
+    void lines_show_as_if_clipped_to_their_box_data()
+    {
+        QTest::addColumn<ClipCase>("c");
+        QTest::addColumn<bool>("spills");  // ink falls outside the box: the clip must cut it
+        FontSpec plain;
+        FontSpec italic;
+        italic.style = 2;
+        italic.height = -20;
+        FontSpec underlined;
+        underlined.style = 4;
+        QTest::newRow("short text well inside its box")
+            << ClipCase{QStringLiteral("T12 DRILL"), plain, HAlign::Left, QRectF(10, 10, 120, 20)} << false;
+        QTest::newRow("long word runs past the right edge")
+            << ClipCase{QStringLiteral("WWWWWWWWWWWWWWWWWWWWWWWWWWWW"), plain, HAlign::Left, QRectF(10, 10, 60, 20)}
+            << true;
+        QTest::newRow("centred text wider than its box runs past both edges")
+            << ClipCase{QStringLiteral("MMMMMMMMMMMMMMMMMMMMMMMMMMMM"), plain, HAlign::Center, QRectF(50, 10, 60, 20)}
+            << true;
+        QTest::newRow("lines run past the bottom edge")
+            << ClipCase{QStringLiteral("ONE\r\nTWO\r\nTHREE\r\nFOUR"), plain, HAlign::Left, QRectF(10, 10, 120, 20)}
+            << true;
+        QTest::newRow("italic letters lean past the right edge")
+            << ClipCase{QStringLiteral("fff"), italic, HAlign::Right, QRectF(10, 10, 60, 30)} << true;
+        // A 13-pixel line is about 15 pixels high; capitals end at the baseline, 12 pixels down.
+        QTest::newRow("capitals in a box lower than their line")
+            << ClipCase{QStringLiteral("TOOL"), plain, HAlign::Left, QRectF(10, 10, 60, 12)} << false;
+        QTest::newRow("descenders below a box lower than their line")
+            << ClipCase{QStringLiteral("gap"), plain, HAlign::Left, QRectF(10, 10, 60, 12)} << true;
+        QTest::newRow("underlined text inside its box")
+            << ClipCase{QStringLiteral("T12 DRILL"), underlined, HAlign::Left, QRectF(10, 10, 120, 20)} << false;
+        QTest::newRow("wrapped lines inside their box")
+            << ClipCase{QStringLiteral("T12 FLAT END MILL 10 MM"), plain, HAlign::Center, QRectF(10, 5, 80, 50), true}
+            << false;
+    }
+    void lines_show_as_if_clipped_to_their_box()
+    {
+        QFETCH(ClipCase, c);
+        QFETCH(bool, spills);
+        const QImage expected = paint_clipped(c, true);
+        QCOMPARE(paint_clipped(c, false), expected);
+        // The case shows what it claims: with no clip at all, ink would fall outside the box.
+        QImage unclipped = canvas();
+        {
+            QPainter painter(&unclipped);
+            painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+            painter.scale(kScale, kScale);
+            const MemoText text = layout_memo_text(RichText{c.text, {}}, c.font, c.box.width(), c.word_wrap, 0);
+            draw_memo_lines(painter, text, c.font, Qt::black, c.box.topLeft(), c.box.width(), c.align, 96 * kScale);
+        }
+        QCOMPARE(unclipped != expected, spills);
     }
 };
 
