@@ -55,6 +55,7 @@ private slots:
     void pdf_shows_nothing_outside_an_objects_box();
     void pictures_from_template_file_and_data();
     void missing_picture_draws_nothing();
+    void picture_file_changed_between_runs_shows_anew();
     void barcodes_draw_bars_or_nothing();
     void gradients_shapes_and_fills();
     void page_frame_surrounds_the_printable_area();
@@ -144,6 +145,29 @@ void TestReportRender::pictures_from_template_file_and_data() {
     QCOMPARE(QColor(pixel_at(image, origin + QPointF(120, 20))), QColor(Qt::blue));  // relative name, template folder
     QCOMPARE(QColor(pixel_at(image, origin + QPointF(170, 10))), QColor(Qt::blue));  // kept proportions, centred
     QCOMPARE(QColor(pixel_at(image, origin + QPointF(152, 10))), QColor(Qt::white));
+}
+
+// Decoded pictures are kept between runs of the process; a file changed since is read again.
+void TestReportRender::picture_file_changed_between_runs_shows_anew() {
+    QTemporaryDir dir;
+    const QString name = dir.filePath("tool7.png");
+    const auto write = [&](const QColor& color) {
+        QFile file(name);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(png_of(color));
+    };
+    const QByteArray xml = one_page(band("TfrxReportTitle", "Title1", 0, 50,
+        "<TfrxPictureView Name=\"P\" Left=\"0\" Top=\"0\" Width=\"40\" Height=\"40\" FileLink=\"tool7.png\"/>"));
+    const QPointF inside(left_px + 20, top_px + 20);
+    for (const QColor& color : {QColor(Qt::blue), QColor(Qt::red), QColor(Qt::green)}) {
+        write(color);
+        const PrepareResult r = prepare(xml, {}, dir.path());
+        QVERIFY2(r.pages, qPrintable(r.error));
+        QCOMPARE(QColor(pixel_at(render(*r.pages, 0), inside)), color);
+    }
+    QFile::remove(name);
+    const PrepareResult gone = prepare(xml, {}, dir.path());
+    QVERIFY(find_name(*gone.pages, "P").first().item.image.isNull());
 }
 
 void TestReportRender::missing_picture_draws_nothing() {
