@@ -385,14 +385,15 @@ static MemoText lay_out_memo_text(const RichText& text, const QFont& font, doubl
 
 MemoText layout_memo_text(const RichText& text, const FontSpec& font_spec, double width, bool word_wrap,
                           double line_spacing) {
-    const QFont font = make_report_font(font_spec);
-    return cached_memo_layout({text.text, text.formats, font, width, word_wrap, line_spacing},
-                              [&] { return lay_out_memo_text(text, font, width, word_wrap, line_spacing); });
+    const ShapeFont font = shape_font(font_spec, 96);
+    return cached_memo_layout({text.text, text.formats, font, width, word_wrap, line_spacing}, [&] {
+        return lay_out_memo_text(text, report_font(font), width, word_wrap, line_spacing);
+    });
 }
 
 void draw_memo_lines(QPainter& painter, const MemoText& text, const FontSpec& font_spec, const QColor& color,
                      QPointF top_left, double width, HAlign align, double device_dpi, const QRectF* clip) {
-    const QFont font = make_report_font(font_spec, device_dpi);
+    const ShapeFont font = shape_font(font_spec, device_dpi);
     const Qt::Alignment horizontal = align == HAlign::Right ? Qt::AlignRight
                                    : align == HAlign::Center ? Qt::AlignHCenter : Qt::AlignLeft;
     struct Placed {

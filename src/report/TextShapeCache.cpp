@@ -1,5 +1,6 @@
 #include "report/TextShapeCache.h"
 
+#include "report/ReportStyle.h"
 #include "report/ReportText.h"
 
 #include <QGlyphRun>
@@ -10,9 +11,33 @@
 
 namespace qurlex::report {
 
+size_t qHash(const ShapeFont& font, size_t seed = 0)
+{
+    return qHashMulti(seed, font.name, font.height, font.style, font.dpi);
+}
+
 size_t qHash(const MemoLayoutKey& key, size_t seed = 0)
 {
     return qHashMulti(seed, key.text, key.font, key.width, key.word_wrap, key.line_spacing, key.formats.size());
+}
+
+ShapeFont shape_font(const FontSpec& spec, double dpi)
+{
+    return {spec.name, spec.height, spec.style, dpi};
+}
+
+QFont report_font(const ShapeFont& font)
+{
+    thread_local QHash<ShapeFont, QFont> made;
+    if (const auto it = made.constFind(font); it != made.cend())
+        return *it;
+    if (made.size() > 256)
+        made.clear();
+    FontSpec spec;
+    spec.name = font.name;
+    spec.height = font.height;
+    spec.style = font.style;
+    return *made.insert(font, make_report_font(spec, font.dpi));
 }
 
 namespace {
@@ -23,7 +48,7 @@ constexpr qsizetype kLongestKept = 1024;
 struct LineKey {
     QString text;
     QList<QTextLayout::FormatRange> formats;
-    QFont font;
+    ShapeFont font;
     int dpi_x = 0;
     int dpi_y = 0;
     int device_type = 0;
@@ -62,8 +87,10 @@ public:
     {
         if (current_.size() >= kGeneration) {
             previous_ = std::move(current_);
-            current_.clear();
+            current_ = {};
         }
+        if (current_.isEmpty())
+            current_.reserve(kGeneration);
         return &current_.insert(key, std::move(value)).value();
     }
 
@@ -90,7 +117,7 @@ void measure_ink(ShapedLine& shaped)
 
 std::shared_ptr<const ShapedLine> shape(const LineKey& key, const QTextOption& option, const QPaintDevice* device)
 {
-    auto shaped = std::make_shared<ShapedLine>(key.text, key.font, device);
+    auto shaped = std::make_shared<ShapedLine>(key.text, report_font(key.font), device);
     QTextLayout& layout = shaped->layout;
     layout.setCacheEnabled(true);  // else the glyphs are shaped again for the ink and for each painting
     layout.setTextOption(option);
@@ -108,7 +135,7 @@ std::shared_ptr<const ShapedLine> shape(const LineKey& key, const QTextOption& o
 
 }  // namespace
 
-std::shared_ptr<const ShapedLine> shaped_line(const TextLine& line, const QFont& font, const QPaintDevice* device,
+std::shared_ptr<const ShapedLine> shaped_line(const TextLine& line, const ShapeFont& font, const QPaintDevice* device,
                                               const QTextOption& option, double width)
 {
     thread_local TwoGenerationCache<LineKey, std::shared_ptr<const ShapedLine>> cache;

@@ -19,14 +19,29 @@ class QPaintDevice;
 
 namespace qurlex::report {
 
+struct FontSpec;
 struct MemoText;
 struct TextLine;
+
+// What a font is made from (make_report_font): a key far cheaper to hash and compare than the
+// QFont, which is made only when a text is laid out or shaped anew.
+struct ShapeFont {
+    QString name;
+    double height = 0;
+    int style = 0;
+    double dpi = 96;  // resolution the font is made for
+    bool operator==(const ShapeFont&) const = default;
+};
+ShapeFont shape_font(const FontSpec& spec, double dpi);
+
+// make_report_font(font's spec, font.dpi), made once per font and thread.
+QFont report_font(const ShapeFont& font);
 
 // Everything layout_memo_text reads.
 struct MemoLayoutKey {
     QString text;
     QList<QTextLayout::FormatRange> formats;
-    QFont font;
+    ShapeFont font;
     double width = 0;
     bool word_wrap = false;
     double line_spacing = 0;
@@ -47,8 +62,9 @@ struct ShapedLine {
 };
 
 // The line laid out as one line of width with option (its alignment, wrap mode and tab stops
-// count), in font resolved for device. Shared: the cache may drop its copy at any later call.
-std::shared_ptr<const ShapedLine> shaped_line(const TextLine& line, const QFont& font, const QPaintDevice* device,
+// count), in report_font(font) resolved for device. Shared: the cache may drop its copy at any
+// later call.
+std::shared_ptr<const ShapedLine> shaped_line(const TextLine& line, const ShapeFont& font, const QPaintDevice* device,
                                               const QTextOption& option, double width);
 
 }  // namespace qurlex::report
