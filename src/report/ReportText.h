@@ -8,15 +8,21 @@
 #include <QFont>
 #include <QList>
 #include <QTextLayout>
+#include <memory>
 
 class QPainter;
 
 namespace qurlex::report {
 
+struct LineGlyphs;
+
 struct TextLine {
     QString text;
     QList<QTextLayout::FormatRange> formats;  // offsets within this line
     bool paragraph_end = true;                // a justified memo leaves these lines ragged
+    // The line's glyphs as laying the text out shaped them, where painting may use them as they
+    // are (TextShapeCache.h); null where painting shapes the line anew.
+    std::shared_ptr<const LineGlyphs> glyphs;
     bool operator==(const TextLine& o) const { return text == o.text && paragraph_end == o.paragraph_end; }
 };
 

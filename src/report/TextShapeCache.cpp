@@ -9,6 +9,8 @@
 #include <QRawFont>
 #include <QTextOption>
 
+#include <cmath>
+
 namespace qurlex::report {
 
 size_t qHash(const ShapeFont& font, size_t seed = 0)
@@ -99,20 +101,25 @@ private:
     QHash<Key, Value> current_, previous_;
 };
 
-// The union of the glyphs' outline boxes, each where the layout sets the glyph.
-void measure_ink(ShapedLine& shaped)
+// The union of the glyphs' outline boxes, each where the runs set the glyph; false where that
+// box cannot be told from the glyphs.
+bool ink_of(const QList<QGlyphRun>& runs, QRectF& ink)
 {
-    for (const QGlyphRun& run : shaped.layout.glyphRuns()) {
+    for (const QGlyphRun& run : runs) {
         const QRawFont font = run.rawFont();
-        if (run.underline() || run.overline() || run.strikeOut() || !font.isValid()) {
-            shaped.ink_known = false;
-            return;
-        }
+        if (run.underline() || run.overline() || run.strikeOut() || !font.isValid())
+            return false;
         const QList<quint32> glyphs = run.glyphIndexes();
         const QList<QPointF> positions = run.positions();
         for (qsizetype i = 0; i < glyphs.size() && i < positions.size(); ++i)
-            shaped.ink |= font.boundingRect(glyphs[i]).translated(positions[i]);
+            ink |= font.boundingRect(glyphs[i]).translated(positions[i]);
     }
+    return true;
+}
+
+void measure_ink(ShapedLine& shaped)
+{
+    shaped.ink_known = ink_of(shaped.layout.glyphRuns(), shaped.ink);
 }
 
 std::shared_ptr<const ShapedLine> shape(const LineKey& key, const QTextOption& option, const QPaintDevice* device)
@@ -135,6 +142,35 @@ std::shared_ptr<const ShapedLine> shape(const LineKey& key, const QTextOption& o
 
 }  // namespace
 
+std::shared_ptr<const LineGlyphs> line_glyphs(const QTextLayout& layout, int index)
+{
+    const QTextLine line = layout.lineAt(index);
+    auto glyphs = std::make_shared<LineGlyphs>();
+    glyphs->runs = line.glyphRuns();
+    const QPointF origin = line.position();
+    for (QGlyphRun& run : glyphs->runs) {
+        QList<QPointF> positions = run.positions();
+        for (QPointF& p : positions)
+            p -= origin;
+        run.setPositions(positions);
+    }
+    glyphs->advance = line.horizontalAdvance();
+    if (!ink_of(glyphs->runs, glyphs->ink))
+        return nullptr;
+    return glyphs;
+}
+
+double aligned_offset(double width, double advance, Qt::Alignment horizontal)
+{
+    // QTextLayout works in 1/64 pixels: the width cut to that, the halving rounded towards zero.
+    const int room = int(width * 64) - int(std::lround(advance * 64));
+    if (horizontal & Qt::AlignRight)
+        return room / 64.0;
+    if (horizontal & Qt::AlignHCenter)
+        return (room / 2) / 64.0;
+    return 0;
+}
+
 std::shared_ptr<const ShapedLine> shaped_line(const TextLine& line, const ShapeFont& font, const QPaintDevice* device,
                                               const QTextOption& option, double width)
 {
@@ -146,6 +182,19 @@ std::shared_ptr<const ShapedLine> shaped_line(const TextLine& line, const ShapeF
         return shape(key, option, device);
     const auto* found = cache.find(key);
     return found ? *found : *cache.insert(key, shape(key, option, device));
+}
+
+std::shared_ptr<const LineGlyphs> cached_line_glyphs(const QString& text, const ShapeFont& font,
+                                                     const std::function<std::shared_ptr<const LineGlyphs>()>& shape)
+{
+    using Key = std::pair<QString, ShapeFont>;
+    thread_local TwoGenerationCache<Key, std::shared_ptr<const LineGlyphs>> cache;
+    if (text.size() > kLongestKept)
+        return shape();
+    const Key key{text, font};
+    if (const auto* found = cache.find(key))
+        return *found;
+    return *cache.insert(key, shape());
 }
 
 MemoText cached_memo_layout(const MemoLayoutKey& key, const std::function<MemoText()>& lay_out)

@@ -8,6 +8,7 @@
 // is exactly what the work would give; a new input of that work belongs in its key.
 
 #include <QFont>
+#include <QGlyphRun>
 #include <QList>
 #include <QTextLayout>
 #include <QTextOption>
@@ -50,6 +51,29 @@ struct MemoLayoutKey {
 
 // The memo text laid out for key: from the cache, or by lay_out (then kept).
 MemoText cached_memo_layout(const MemoLayoutKey& key, const std::function<MemoText()>& lay_out);
+
+// A line's glyphs as laying its text out shaped them (in the 96-dpi font, left-aligned, the
+// line's top-left corner at 0,0), kept so that painting it needs no shaping: `advance` is the
+// width Qt aligns the line by, `ink` the box its glyphs' outlines cover. Only for a line drawn
+// exactly as shaping it alone would give: plain text (no formats, no underline or strike-out),
+// not broken inside a joining script, no blanks cut off its end.
+struct LineGlyphs {
+    QList<QGlyphRun> runs;
+    double advance = 0;
+    QRectF ink;
+};
+
+// The glyphs of line `index` of `layout` (laid out left-aligned on a 96-dpi device, glyphs kept).
+std::shared_ptr<const LineGlyphs> line_glyphs(const QTextLayout& layout, int index);
+
+// The glyphs of a plain line `text` in `font`: from the cache, or by shape (then kept). Null
+// where shape gives none.
+std::shared_ptr<const LineGlyphs> cached_line_glyphs(const QString& text, const ShapeFont& font,
+                                                     const std::function<std::shared_ptr<const LineGlyphs>()>& shape);
+
+// Where a line of `advance` starts in a box of `width` aligned as `horizontal` (left, right or
+// centre), to the 1/64 pixel exactly as QTextLayout aligns it.
+double aligned_offset(double width, double advance, Qt::Alignment horizontal);
 
 // A line laid out for painting, with the box its ink covers (layout coordinates, from the
 // glyphs' outlines); `ink_known` is false where that box cannot be told from the glyphs alone

@@ -2,7 +2,11 @@
 // other setting must still be laid out or painted anew: a setting missing from what the kept
 // results are found by would show one memo's breaks or alignment in another.
 
+#include "report/ReportStyle.h"
 #include "report/ReportText.h"
+#include "report/TextShapeCache.h"
+
+#include <QGlyphRun>
 
 #include <QImage>
 #include <QPainter>
@@ -91,6 +95,26 @@ QImage paint_clipped(const ClipCase& c, bool clipped_by_caller)
     return image;
 }
 
+// Where QTextLayout sets the first glyph of `text` in one line of `width` aligned as given, and
+// the line's advance (96-dpi device, design metrics, no wrapping: as memo lines are painted).
+std::pair<double, double> first_glyph_x(const QString& text, const QFont& font, Qt::Alignment align, double width)
+{
+    QImage device(4, 4, QImage::Format_ARGB32_Premultiplied);
+    device.setDotsPerMeterX(3780);
+    device.setDotsPerMeterY(3780);
+    QTextLayout layout(text, font, &device);
+    QTextOption option(align);
+    option.setUseDesignMetrics(true);
+    option.setWrapMode(QTextOption::NoWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setLineWidth(width);
+    layout.endLayout();
+    const QList<QGlyphRun> runs = layout.glyphRuns();
+    return {runs.isEmpty() ? 0 : runs.first().positions().first().x(), line.horizontalAdvance()};
+}
+
 }  // namespace
 
 Q_DECLARE_METATYPE(ClipCase)
@@ -144,6 +168,35 @@ private slots:
         QCOMPARE(paint(HAlign::Left, 400), left);
         QCOMPARE(paint(HAlign::Right, 400), right);
         QCOMPARE(paint(HAlign::Center, 200), centred_narrow);
+    }
+
+    // Plain lines are shaped left-aligned once and placed by aligned_offset: each must stand to
+    // the 1/64 pixel where QTextLayout aligns it, fitting its box or not.
+    void aligned_offset_places_lines_as_qt_aligns_them_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("style");
+        QTest::addColumn<double>("width");
+        QTest::newRow("short value, odd width") << QStringLiteral("T12") << 1 << 50.0;
+        QTest::newRow("description, fractional width") << QStringLiteral("12MM FLAT ENDMILL 3FL CARBIDE") << 0
+                                                         << 196.7953;
+        QTest::newRow("trailing blanks") << QStringLiteral("F101.   ") << 0 << 61.0;
+        QTest::newRow("leading blanks and a tab") << QStringLiteral("  A\tB") << 0 << 300.0;
+        QTest::newRow("italic letters") << QStringLiteral("fff") << 2 << 40.3;
+        QTest::newRow("wider than its box") << QStringLiteral("WWWWWWWWWWWWWWWWWWWWWWWW") << 0 << 33.33;
+        QTest::newRow("accents") << QStringLiteral("\u00C5\u00C9 \u00FC") << 3 << 77.7;
+    }
+    void aligned_offset_places_lines_as_qt_aligns_them()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, style);
+        QFETCH(double, width);
+        FontSpec spec;
+        spec.style = style;
+        const QFont font = make_report_font(spec);
+        const auto [left, advance] = first_glyph_x(text, font, Qt::AlignLeft, width);
+        for (const Qt::Alignment align : {Qt::AlignLeft, Qt::AlignRight, Qt::AlignHCenter})
+            QCOMPARE(left + aligned_offset(width, advance, align), first_glyph_x(text, font, align, width).first);
     }
 
     // draw_memo_lines leaves out the clip where the ink stays inside it; what it draws must still
