@@ -471,13 +471,32 @@ void draw_memo_lines(QPainter& painter, const MemoText& text, const FontSpec& fo
         painter.save();
         painter.setClipRect(*clip, Qt::IntersectClip);
     }
+    // Glyph runs in one font go out as one run: each run costs a PDF a text object of its own.
+    QGlyphRun merged;
+    QList<quint32> indexes;
+    QList<QPointF> positions;
+    const auto flush = [&] {
+        if (indexes.isEmpty()) return;
+        merged.setGlyphIndexes(indexes);
+        merged.setPositions(positions);
+        painter.drawGlyphRun(QPointF(0, 0), merged);
+        indexes.clear();
+        positions.clear();
+    };
     for (const Placed& p : placed) {
         if (p.line) {
+            flush();
             p.line->layout.draw(&painter, p.at);
             continue;
         }
-        for (const QGlyphRun& run : p.glyphs->runs) painter.drawGlyphRun(p.at, run);
+        for (const QGlyphRun& run : p.glyphs->runs) {
+            if (!indexes.isEmpty() && run.rawFont() != merged.rawFont()) flush();
+            merged.setRawFont(run.rawFont());
+            indexes += run.glyphIndexes();
+            for (const QPointF& at : run.positions()) positions.append(p.at + at);
+        }
     }
+    flush();
     if (spills) painter.restore();
 }
 
