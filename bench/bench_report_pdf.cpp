@@ -126,12 +126,12 @@ int main(int argc, char** argv)
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
 
     QStringList pictures;
-    const QDir picture_dir(QStringLiteral(QURLEX_GENERATED_DIR "/pictures"));
+    const QDir picture_dir(QStringLiteral(QURLEX_BENCH_PICTURES));
     for (const QFileInfo& f : picture_dir.entryInfoList({QStringLiteral("*.png")}, QDir::Files, QDir::Name))
         pictures << f.absoluteFilePath();
     if (pictures.isEmpty())
-        std::fprintf(stderr, "no tool pictures in %s: the sheets are measured without them (build the "
-                             "qurlex_data_folder target to draw them)\n", qPrintable(picture_dir.path()));
+        std::fprintf(stderr, "no tool pictures in %s: the sheets are measured without them\n",
+                     qPrintable(picture_dir.path()));
     const auto single = single_table();
     const auto list = list_table();
     const QDir templates(QStringLiteral(QURLEX_SOURCE_DIR "/data/folder"));
