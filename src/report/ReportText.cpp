@@ -3,6 +3,7 @@
 #include "report/ReportStyle.h"
 #include "report/TextShapeCache.h"
 
+#include <QCoreApplication>
 #include <QFontMetricsF>
 #include <QGlyphRun>
 #include <QImage>
@@ -10,6 +11,7 @@
 #include <QRegularExpression>
 #include <QTextBoundaryFinder>
 #include <QTextOption>
+#include <QThread>
 #include <QVarLengthArray>
 #include <algorithm>
 #include <vector>
@@ -68,6 +70,13 @@ struct BrokenLine {
     double width = 0;
     std::shared_ptr<const LineGlyphs> glyphs;  // with keep_glyphs, where painting may use them
 };
+
+// Whether this is the application's main thread. Glyphs kept with a laid-out text hold that
+// thread's font engines, which must not outlive it: only the main thread keeps them.
+bool on_main_thread() {
+    const QCoreApplication* app = QCoreApplication::instance();
+    return app && QThread::currentThread() == app->thread();
+}
 
 // Whether a line of this text in this font is painted as a plain glyph run (LineGlyphs): no
 // formats (colours, decorations), no underline or strike-out.
@@ -272,7 +281,7 @@ QList<BrokenLine> break_paragraph(const QString& paragraph, const QList<QTextLay
                                   const QFont& font, double width, bool word_wrap) {
     const int size = int(paragraph.size());
     if (!word_wrap || !has_longer_word(paragraph, kLongWord))
-        return break_lines(paragraph, 0, formats, font, width, word_wrap, true);
+        return break_lines(paragraph, 0, formats, font, width, word_wrap, on_main_thread());
     QList<BrokenLine> kept;
     if (fill_unbreakable(paragraph, formats, font, width, kept)) return kept;
     int start = 0;
@@ -450,7 +459,8 @@ void draw_memo_lines(QPainter& painter, const MemoText& text, const FontSpec& fo
         const bool justify = align == HAlign::Block && !line.paragraph_end;
         std::shared_ptr<const LineGlyphs> glyphs;
         if (!line.text.isEmpty() && !justify && line.formats.isEmpty() && !decorated)
-            glyphs = line.glyphs ? line.glyphs : plain_line_glyphs(line.text, plain_font);
+            glyphs = line.glyphs && line.glyphs->thread == std::this_thread::get_id()
+                         ? line.glyphs : plain_line_glyphs(line.text, plain_font);
         if (line.text.isEmpty()) {
         } else if (glyphs) {
             Placed p{glyphs, nullptr, QPointF(top_left.x() + aligned_offset(width, glyphs->advance, horizontal), y)};

@@ -2,8 +2,9 @@
 // Shaped text kept for the texts laid out or painted again. A set-up sheet lays out and paints
 // the same few thousand texts (labels, headers, repeated values) on hundreds of pages, and
 // shaping a text (itemising, Harfbuzz, advances, line breaking) costs far more than using the
-// result. Each distinct memo text is laid out once, and each distinct line shaped once per
-// device resolution for painting (texts over 1,024 characters are not kept: they are seldom
+// result. Each distinct memo text is laid out once; a plain line is painted from the glyphs its
+// layout shaped (or, where the layout kept none, shaped once for every device), any other line
+// shaped once per device resolution (texts over 1,024 characters are not kept: they are seldom
 // repeated). The keys hold every input of the work they stand for, so what comes from a cache
 // is exactly what the work would give; a new input of that work belongs in its key.
 
@@ -15,6 +16,7 @@
 
 #include <functional>
 #include <memory>
+#include <thread>
 
 class QPaintDevice;
 
@@ -54,13 +56,16 @@ MemoText cached_memo_layout(const MemoLayoutKey& key, const std::function<MemoTe
 
 // A line's glyphs as laying its text out shaped them (in the 96-dpi font, left-aligned, the
 // line's top-left corner at 0,0), kept so that painting it needs no shaping: `advance` is the
-// width Qt aligns the line by, `ink` the box its glyphs' outlines cover. Only for a line drawn
-// exactly as shaping it alone would give: plain text (no formats, no underline or strike-out),
-// not broken inside a joining script, no blanks cut off its end.
+// width Qt aligns the line by, `ink` the box its glyphs' outlines cover. Only for plain text (no
+// formats, no underline or strike-out) whose glyphs are exactly those of the line shaped alone:
+// a paragraph laid out in one line, or the line shaped alone for painting. The glyphs' font
+// belongs to the thread that shaped them (Qt's font engines are per thread): only that thread
+// paints them, and only the main thread keeps them with a laid-out text.
 struct LineGlyphs {
     QList<QGlyphRun> runs;
     double advance = 0;
     QRectF ink;
+    std::thread::id thread = std::this_thread::get_id();
 };
 
 // The glyphs of line `index` of `layout` (laid out left-aligned on a 96-dpi device, glyphs kept).

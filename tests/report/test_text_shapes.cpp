@@ -8,6 +8,8 @@
 
 #include <QGlyphRun>
 
+#include <thread>
+
 #include <QImage>
 #include <QPainter>
 #include <QtTest>
@@ -197,6 +199,27 @@ private slots:
         const auto [left, advance] = first_glyph_x(text, font, Qt::AlignLeft, width);
         for (const Qt::Alignment align : {Qt::AlignLeft, Qt::AlignRight, Qt::AlignHCenter})
             QCOMPARE(left + aligned_offset(width, advance, align), first_glyph_x(text, font, align, width).first);
+    }
+
+    // Glyphs kept with a laid-out text hold the font engines of the thread that shaped them: a
+    // text laid out in another thread keeps none, and paints as one laid out here.
+    void text_laid_out_in_another_thread_paints_alike()
+    {
+        const FontSpec font;
+        const RichText rich{QStringLiteral("T12 DRILL 8.5 MM"), {}};
+        MemoText elsewhere;
+        std::thread([&] { elsewhere = layout_memo_text(rich, font, 300, false, 0); }).join();
+        const MemoText here = layout_memo_text(rich, font, 300, false, 0);
+        QVERIFY(here.lines.first().glyphs);
+        QVERIFY(!elsewhere.lines.first().glyphs);
+        const auto paint_text = [&](const MemoText& text) {
+            QImage image = canvas();
+            QPainter painter(&image);
+            painter.scale(kScale, kScale);
+            draw_memo_lines(painter, text, font, Qt::black, QPointF(10, 10), 140, HAlign::Center, 96 * kScale);
+            return image;
+        };
+        QCOMPARE(paint_text(elsewhere), paint_text(here));
     }
 
     // draw_memo_lines leaves out the clip where the ink stays inside it; what it draws must still
