@@ -222,6 +222,7 @@ void ReportRun::start_page(bool first) {
     const bool sane = p.paper_width > 1 && p.paper_height > 1;
     current_ = PreparedPage{sane ? QSizeF(p.paper_width, p.paper_height) : QSizeF(210, 297),
                             QMarginsF(p.left_margin, p.top_margin, p.right_margin, p.bottom_margin), {}};
+    if (!pages_.isEmpty()) current_.items.reserve(pages_.last().items.size());  // pages are much alike
     page_open_ = true;
     first_page_of_plan_ = first;
     rows_page_.clear();
