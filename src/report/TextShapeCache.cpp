@@ -147,12 +147,14 @@ std::shared_ptr<const LineGlyphs> line_glyphs(const QTextLayout& layout, int ind
     const QTextLine line = layout.lineAt(index);
     auto glyphs = std::make_shared<LineGlyphs>();
     glyphs->runs = line.glyphRuns();
-    const QPointF origin = line.position();
-    for (QGlyphRun& run : glyphs->runs) {
-        QList<QPointF> positions = run.positions();
-        for (QPointF& p : positions)
-            p -= origin;
-        run.setPositions(positions);
+    const QPointF origin = line.position();  // (0, 0) for a paragraph's first line
+    if (!origin.isNull()) {
+        for (QGlyphRun& run : glyphs->runs) {
+            QList<QPointF> positions = run.positions();
+            for (QPointF& p : positions)
+                p -= origin;
+            run.setPositions(positions);
+        }
     }
     glyphs->advance = line.horizontalAdvance();
     if (!ink_of(glyphs->runs, glyphs->ink))
