@@ -2,8 +2,9 @@
 // of 200 and of 5,000 records (pictures from the data folder's tool pictures) and written to a
 // PDF file.
 //
-//   bench_report_pdf [runs] [folder]   (default 7 runs after the first; the PDFs are kept in
-//                                      folder when one is given, to compare outputs)
+//   bench_report_pdf [runs] [folder] [records]
+//       default 7 runs after the first; the PDFs are kept in folder when one is given (not "-"),
+//       to compare outputs; with records (200 or 5000) only that size is run, to profile it
 //
 // Printed per template and size: the first run (the one a user waits for after start-up, fonts
 // not yet loaded) and the median of the further runs, split into load, prepare and PDF, with the
@@ -125,9 +126,12 @@ int main(int argc, char** argv)
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
 
     QStringList pictures;
-    const QDir picture_dir(QStringLiteral(QURLEX_GENERATED_DIR "/pictures"));
+    const QDir picture_dir(QStringLiteral(QURLEX_BENCH_PICTURES));
     for (const QFileInfo& f : picture_dir.entryInfoList({QStringLiteral("*.png")}, QDir::Files, QDir::Name))
         pictures << f.absoluteFilePath();
+    if (pictures.isEmpty())
+        std::fprintf(stderr, "no tool pictures in %s: the sheets are measured without them\n",
+                     qPrintable(picture_dir.path()));
     const auto single = single_table();
     const auto list = list_table();
     const QDir templates(QStringLiteral(QURLEX_SOURCE_DIR "/data/folder"));
@@ -135,12 +139,16 @@ int main(int argc, char** argv)
     if (files.isEmpty())
         qFatal("no sample templates in %s", qPrintable(templates.path()));
     QTemporaryDir temporary;
-    const QDir out(argc > 2 ? QString::fromLocal8Bit(argv[2]) : temporary.path());
+    const bool keep = argc > 2 && qstrcmp(argv[2], "-") != 0;
+    const QDir out(keep ? QString::fromLocal8Bit(argv[2]) : temporary.path());
+    const int only = argc > 3 ? std::atoi(argv[3]) : 0;
     std::printf("bars: 200 tool records prepared and written to PDF under %.0f s in the first run; median run "
                 "of 200 records within %.1f s, of 5000 within %.1f s (%lld tool pictures)\n",
                 kFirstRunBar, kSizes[0].median_bar, kSizes[1].median_bar, static_cast<long long>(pictures.size()));
     bool pass = true;
     for (const Size& size : kSizes) {
+        if (only != 0 && size.tools != only)
+            continue;
         const auto tools = tool_table(pictures, size.tools);
         const QList<const ReportDataSource*> datasets{single.get(), tools.get(), list.get()};
         for (const QFileInfo& file : files) {

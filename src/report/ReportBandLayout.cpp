@@ -246,7 +246,7 @@ LaidOutBand ReportRun::layout_band(const ReportBand& band) {
     PreparedItem item;
     const QList<QRectF> places = aligned_places(band.objects, band.width, band.height);
     for (qsizetype k = 0; k < band.objects.size(); ++k)
-        if (lay_out_object(band.objects[k], band, places[k], item)) items.append(item);
+        if (lay_out_object(band.objects[k], band, places[k], item)) items.append(std::move(item));
     if (band.stretched && !items.isEmpty()) {
         // Grow memos to their text, then move down what lies below a grown object.
         QList<double> growth;
@@ -281,7 +281,7 @@ LaidOutBand ReportRun::layout_band(const ReportBand& band) {
         background.fill = band.fill;
         out.items.append(background);
     }
-    out.items.append(items);
+    out.items.append(std::move(items));
     band_in_layout_ = outer;
     return out;
 }

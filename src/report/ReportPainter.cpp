@@ -24,12 +24,21 @@ QMarginsF PreparedReport::page_margins_mm(int page) const {
     return page >= 0 && page < pages_.size() ? pages_[page].margins_mm : QMarginsF();
 }
 
+namespace {
+
+void paint_item_here(QPainter& painter, const PreparedItem& item, bool fmx);
+
+}  // namespace
+
 void PreparedReport::paint_page(QPainter& painter, int page) const {
     if (page < 0 || page >= pages_.size()) return;
     painter.save();
     painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
     painter.scale(1.0 / px_per_mm, 1.0 / px_per_mm);
-    for (const PreparedItem& item : pages_[page].items) paint_item(painter, item, report_->is_fmx);
+    // The items leave pen and brush as they set them (the page's restore puts them back): each
+    // change of either costs a PDF a piece of graphics state, restoring them after every item
+    // twice as much.
+    for (const PreparedItem& item : pages_[page].items) paint_item_here(painter, item, report_->is_fmx);
     painter.restore();
 }
 
@@ -103,21 +112,39 @@ void paint_frame(QPainter& painter, const QRectF& r, const FrameSpec& frame, boo
     if (frame.typ == 0) return;
     const QPen pen = frame_pen(frame, fmx);
     if (pen.style() == Qt::NoPen) return;
-    painter.save();
     painter.setPen(pen);
-    if (frame.typ & 1) painter.drawLine(r.topLeft(), r.bottomLeft());
-    if (frame.typ & 2) painter.drawLine(r.topRight(), r.bottomRight());
-    if (frame.typ & 4) painter.drawLine(r.topLeft(), r.topRight());
-    if (frame.typ & 8) painter.drawLine(r.bottomLeft(), r.bottomRight());
-    painter.restore();
+    QLineF sides[4];
+    int n = 0;
+    if (frame.typ & 1) sides[n++] = QLineF(r.topLeft(), r.bottomLeft());
+    if (frame.typ & 2) sides[n++] = QLineF(r.topRight(), r.bottomRight());
+    if (frame.typ & 4) sides[n++] = QLineF(r.topLeft(), r.topRight());
+    if (frame.typ & 8) sides[n++] = QLineF(r.bottomLeft(), r.bottomRight());
+    painter.drawLines(sides, n);
+}
+
+// Where the memo's first line starts in `inner` (the box less its gaps), by vertical alignment.
+double text_top(const ReportObject& o, const QRectF& inner, const MemoText& lines) {
+    if (o.v_align == VAlign::Center) return inner.top() + (inner.height() - lines.height()) / 2;
+    if (o.v_align == VAlign::Bottom) return inner.bottom() - lines.height();
+    return inner.top();
 }
 
 void paint_memo(QPainter& painter, const PreparedItem& item, bool fmx) {
     const ReportObject& o = *item.object;
     const QRectF& r = item.rect;
     paint_fill(painter, r, item.fill, fmx);
+    const QRectF clip = r.adjusted(-1, -1, 1, 1);
+    const QColor color = decode_color(item.font.color, fmx, ColorUse::Text);
+    if (o.rotation == 0) {
+        // Clipped only where the text leaves its box.
+        const QRectF inner = r.adjusted(o.gap_x, o.gap_y, -o.gap_x, -o.gap_y);
+        draw_memo_lines(painter, item.lines, item.font, color, QPointF(inner.left(), text_top(o, inner, item.lines)),
+                        inner.width(), o.h_align, device_dpi(painter), &clip);
+        paint_frame(painter, r, item.frame, fmx);
+        return;
+    }
     painter.save();
-    painter.setClipRect(r.adjusted(-1, -1, 1, 1), Qt::IntersectClip);
+    painter.setClipRect(clip, Qt::IntersectClip);
     const int quarter = int(std::lround(o.rotation / 90.0)) & 3;
     const bool sideways = quarter == 1 || quarter == 3;
     painter.translate(r.center());
@@ -125,12 +152,8 @@ void paint_memo(QPainter& painter, const PreparedItem& item, bool fmx) {
     const QSizeF box = sideways ? QSizeF(r.height(), r.width()) : r.size();
     const QRectF inner(-box.width() / 2 + o.gap_x, -box.height() / 2 + o.gap_y, box.width() - 2 * o.gap_x,
                        box.height() - 2 * o.gap_y);
-    const double text_height = item.lines.height();
-    double y = inner.top();
-    if (o.v_align == VAlign::Center) y = inner.top() + (inner.height() - text_height) / 2;
-    else if (o.v_align == VAlign::Bottom) y = inner.bottom() - text_height;
-    draw_memo_lines(painter, item.lines, item.font, decode_color(item.font.color, fmx, ColorUse::Text),
-                    QPointF(inner.left(), y), inner.width(), o.h_align, device_dpi(painter));
+    draw_memo_lines(painter, item.lines, item.font, color, QPointF(inner.left(), text_top(o, inner, item.lines)),
+                    inner.width(), o.h_align, device_dpi(painter));
     painter.restore();
     paint_frame(painter, r, item.frame, fmx);
 }
@@ -145,10 +168,17 @@ void paint_picture(QPainter& painter, const PreparedItem& item, bool fmx) {
         QSizeF size = natural;
         if (o.stretched) size = o.keep_aspect_ratio ? natural.scaled(r.size(), Qt::KeepAspectRatio) : r.size();
         const QPointF at = o.center ? r.center() - QPointF(size.width() / 2, size.height() / 2) : r.topLeft();
-        painter.save();
-        painter.setClipRect(r, Qt::IntersectClip);
-        painter.drawImage(QRectF(at, size), item.image);
-        painter.restore();
+        const QRectF target(at, size);
+        painter.setBrush(Qt::NoBrush);  // a one-bit picture is painted in the brush's colour
+        // A picture within its box (to rounding) needs no clip.
+        if (r.adjusted(-1e-3, -1e-3, 1e-3, 1e-3).contains(target)) {
+            painter.drawImage(target, item.image);
+        } else {
+            painter.save();
+            painter.setClipRect(r, Qt::IntersectClip);
+            painter.drawImage(target, item.image);
+            painter.restore();
+        }
     }
     paint_frame(painter, r, item.frame, fmx);
 }
@@ -159,12 +189,10 @@ void paint_line(QPainter& painter, const PreparedItem& item, bool fmx) {
     QPen pen = frame_pen(item.frame, fmx);
     if (pen.style() == Qt::NoPen) return;
     pen.setCapStyle(Qt::FlatCap);
-    painter.save();
     painter.setPen(pen);
     if (o.diagonal) painter.drawLine(r.topLeft(), QPointF(r.left() + r.width(), r.top() + r.height()));
     else if (std::fabs(r.width()) >= std::fabs(r.height())) painter.drawLine(r.topLeft(), QPointF(r.left() + r.width(), r.top()));
     else painter.drawLine(r.topLeft(), QPointF(r.left(), r.top() + r.height()));
-    painter.restore();
 }
 
 QPainterPath shape_path(const ReportObject& o, const QRectF& r) {
@@ -194,11 +222,9 @@ QPainterPath shape_path(const ReportObject& o, const QRectF& r) {
 
 void paint_shape(QPainter& painter, const PreparedItem& item, bool fmx) {
     const QColor fill = fill_color(item.fill, fmx);
-    painter.save();
     painter.setPen(frame_pen(item.frame, fmx));
     painter.setBrush(fill.isValid() ? QBrush(fill) : QBrush(Qt::NoBrush));
     painter.drawPath(shape_path(*item.object, item.rect));
-    painter.restore();
 }
 
 void paint_barcode(QPainter& painter, const PreparedItem& item, bool fmx) {
@@ -221,9 +247,7 @@ void paint_gradient(QPainter& painter, const PreparedItem& item, bool fmx) {
     paint_frame(painter, item.rect, item.frame, fmx);
 }
 
-}  // namespace
-
-void paint_item(QPainter& painter, const PreparedItem& item, bool fmx) {
+void paint_item_here(QPainter& painter, const PreparedItem& item, bool fmx) {
     if (item.kind == PreparedItem::Kind::Band) {
         paint_fill(painter, item.rect, item.fill, fmx);
         paint_frame(painter, item.rect, item.frame, fmx);
@@ -239,6 +263,16 @@ void paint_item(QPainter& painter, const PreparedItem& item, bool fmx) {
     case PreparedItem::Kind::Gradient: paint_gradient(painter, item, fmx); break;
     case PreparedItem::Kind::Band: break;
     }
+}
+
+}  // namespace
+
+void paint_item(QPainter& painter, const PreparedItem& item, bool fmx) {
+    const QPen pen = painter.pen();
+    const QBrush brush = painter.brush();
+    paint_item_here(painter, item, fmx);
+    painter.setPen(pen);
+    painter.setBrush(brush);
 }
 
 }  // namespace qurlex::report

@@ -7,6 +7,8 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QMutex>
+
 
 namespace qurlex::report {
 
@@ -77,6 +79,55 @@ QImage decode_embedded_picture(const QString& hex) {
     return {};
 }
 
+namespace {
+
+// Picture files decoded in this process, by path and content: a set-up sheet shows the same few
+// tool pictures on every run, and decoding them cost a small sheet most of its time. Reading a
+// file again is cheap; a file whose bytes changed is decoded anew.
+class DecodedPictures {
+public:
+    static DecodedPictures& instance() {
+        static DecodedPictures pictures;
+        return pictures;
+    }
+    QImage get(const QString& path, const QByteArray& bytes) {
+        {
+            const QMutexLocker lock(&mutex_);
+            const auto it = pictures_.constFind(path);
+            if (it != pictures_.cend() && it->bytes == bytes) return it->image;
+        }
+        QImage image;
+        image.loadFromData(bytes);
+        const qint64 size = image.sizeInBytes() + bytes.size();
+        const QMutexLocker lock(&mutex_);
+        if (const auto old = pictures_.constFind(path); old != pictures_.cend()) {
+            used_ -= old->image.sizeInBytes() + old->bytes.size();
+            pictures_.erase(old);
+        }
+        if (used_ + size > kMaxBytes) {
+            pictures_.clear();
+            used_ = 0;
+        }
+        if (size <= kMaxBytes) {
+            pictures_.insert(path, {bytes, image});
+            used_ += size;
+        }
+        return image;
+    }
+
+private:
+    struct Picture {
+        QByteArray bytes;
+        QImage image;
+    };
+    static constexpr qint64 kMaxBytes = 64LL << 20;  // about a hundred tool pictures
+    QMutex mutex_;
+    QHash<QString, Picture> pictures_;
+    qint64 used_ = 0;
+};
+
+}  // namespace
+
 QImage PictureCache::load(const QString& raw_path, const QString& base_dir) {
     QString path = raw_path.trimmed();
     if (path.isEmpty()) return {};
@@ -92,9 +143,9 @@ QImage PictureCache::load(const QString& raw_path, const QString& base_dir) {
     for (const auto& c : candidates) {
         QByteArray bytes;
         QString problem;
-        if (QFileInfo::exists(c) && read_input_file(c, InputKind::Picture, bytes, problem)
-            && image.loadFromData(bytes))
-            break;
+        if (!QFileInfo::exists(c) || !read_input_file(c, InputKind::Picture, bytes, problem)) continue;
+        image = DecodedPictures::instance().get(QFileInfo(c).absoluteFilePath(), bytes);
+        if (!image.isNull()) break;
     }
     images_.insert(key, image);
     return image;

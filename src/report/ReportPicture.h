@@ -12,7 +12,8 @@ namespace qurlex::report {
 // this program can read (metafiles, damaged data).
 QImage decode_embedded_picture(const QString& hex);
 
-// Picture files by path, each read once. A missing or unreadable file gives a null image.
+// Picture files by path, each read once; a file's picture is decoded once in the process while
+// its bytes stay the same. A missing or unreadable file gives a null image.
 class PictureCache {
 public:
     // `path` as the template or the data give it; a relative path is looked up in `base_dir`

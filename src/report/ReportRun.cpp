@@ -222,6 +222,7 @@ void ReportRun::start_page(bool first) {
     const bool sane = p.paper_width > 1 && p.paper_height > 1;
     current_ = PreparedPage{sane ? QSizeF(p.paper_width, p.paper_height) : QSizeF(210, 297),
                             QMarginsF(p.left_margin, p.top_margin, p.right_margin, p.bottom_margin), {}};
+    if (!pages_.isEmpty()) current_.items.reserve(pages_.last().items.size());  // pages are much alike
     page_open_ = true;
     first_page_of_plan_ = first;
     rows_page_.clear();
@@ -405,12 +406,13 @@ void ReportRun::place(LaidOutBand band) {
         }
         auto [head, rest] = split(band, bottom_limit_ - y_);
         if (head.items.isEmpty() && fresh) break;  // nothing of it fits anywhere: print it whole
-        if (!head.items.isEmpty()) emit_band(head, y_);
+        if (!head.items.isEmpty()) emit_band(std::move(head), y_);
         new_page();
         band = std::move(rest);
     }
-    emit_band(band, y_);
-    y_ += band.height;
+    const double height = band.height;
+    emit_band(std::move(band), y_);
+    y_ += height;
 }
 
 // An OutlineText is an expression; one with [brackets] is a text with expressions in it. An
@@ -433,7 +435,7 @@ int ReportRun::add_outline(const ReportBand& band) {
     return int(outline_.size()) - 1;
 }
 
-void ReportRun::emit_band(const LaidOutBand& band, double y) {
+void ReportRun::emit_band(LaidOutBand band, double y) {
     const ReportPage& p = *plan_->page;
     const QPointF origin(p.left_margin * px_per_mm, p.top_margin * px_per_mm + y);
     if (const auto pending = outline_pending_.find(band.band); pending != outline_pending_.end()) {
@@ -441,7 +443,7 @@ void ReportRun::emit_band(const LaidOutBand& band, double y) {
         outline_[*pending].y = origin.y();
         outline_pending_.erase(pending);
     }
-    for (PreparedItem item : band.items) {
+    for (PreparedItem& item : band.items) {
         item.rect.translate(origin);
         current_.items.append(std::move(item));
     }

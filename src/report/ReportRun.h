@@ -90,7 +90,7 @@ private:
     void close_groups(const DataNode& node, int from, int record);
     void show_band(const ReportBand* band, int depth = 0);
     void place(LaidOutBand band);
-    void emit_band(const LaidOutBand& band, double y);
+    void emit_band(LaidOutBand band, double y);
     int rows_of(const ReportBand& band, const ReportDataSource*& dataset);
     double printable_height() const;
     // The outline: an entry for a band with an OutlineText, under the entries still open.

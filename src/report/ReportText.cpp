@@ -3,6 +3,7 @@
 #include "report/ReportStyle.h"
 #include "report/TextShapeCache.h"
 
+#include <QCoreApplication>
 #include <QFontMetricsF>
 #include <QGlyphRun>
 #include <QImage>
@@ -10,6 +11,8 @@
 #include <QRegularExpression>
 #include <QTextBoundaryFinder>
 #include <QTextOption>
+#include <QThread>
+#include <QVarLengthArray>
 #include <algorithm>
 #include <vector>
 
@@ -65,12 +68,36 @@ struct BrokenLine {
     int start = 0;
     int length = 0;
     double width = 0;
+    std::shared_ptr<const LineGlyphs> glyphs;  // with keep_glyphs, where painting may use them
 };
 
-// Breaks `text` (which stands at `offset` in its paragraph) into lines from its start.
+// Whether this is the application's main thread. Glyphs kept with a laid-out text hold that
+// thread's font engines, which must not outlive it: only the main thread keeps them.
+bool on_main_thread() {
+    const QCoreApplication* app = QCoreApplication::instance();
+    return app && QThread::currentThread() == app->thread();
+}
+
+// Whether a line of this text in this font is painted as a plain glyph run (LineGlyphs): no
+// formats (colours, decorations), no underline or strike-out.
+bool plain_line(const QList<QTextLayout::FormatRange>& formats, const QFont& font) {
+    return formats.isEmpty() && !font.underline() && !font.strikeOut() && !font.overline();
+}
+
+// Whether the glyphs the layout of `text` gave are exactly those plain_line_glyphs gives for it:
+// a plain text laid out in one line, its end not a blank (which wrapping would leave out of the
+// line's advance).
+bool glyphs_reusable(const QString& text, const QList<QTextLayout::FormatRange>& formats, const QFont& font,
+                     qsizetype lines, bool word_wrap) {
+    return plain_line(formats, font) && lines == 1 && !text.isEmpty() && (!word_wrap || !text.back().isSpace());
+}
+
+// Breaks `text` (which stands at `offset` in its paragraph) into lines from its start; with
+// `keep_glyphs`, the lines keep their glyphs where painting may use them.
 QList<BrokenLine> break_lines(const QString& text, int offset, const QList<QTextLayout::FormatRange>& formats,
-                              const QFont& font, double width, bool word_wrap) {
+                              const QFont& font, double width, bool word_wrap, bool keep_glyphs = false) {
     QTextLayout layout(text, font, reference_device());
+    layout.setCacheEnabled(keep_glyphs);
     layout.setTextOption(text_option(Qt::AlignLeft));
     layout.setFormats(formats);
     layout.beginLayout();
@@ -78,9 +105,11 @@ QList<BrokenLine> break_lines(const QString& text, int offset, const QList<QText
     if (!word_wrap) layout.setTextOption(one_line_option(Qt::AlignLeft));
     for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
         line.setLineWidth(std::max(1.0, width));
-        lines.append({offset + line.textStart(), line.textLength(), line.naturalTextWidth()});
+        lines.append({offset + line.textStart(), line.textLength(), line.naturalTextWidth(), {}});
     }
     layout.endLayout();
+    if (keep_glyphs && glyphs_reusable(text, formats, font, lines.size(), word_wrap))
+        lines[0].glyphs = line_glyphs(layout, 0);
     return lines;
 }
 
@@ -237,7 +266,7 @@ bool fill_unbreakable(const QString& paragraph, const QList<QTextLayout::FormatR
         const double a = advances.at(paragraph, i);
         if (line.length > 0 && line.width + a > room) {
             lines.append(line);
-            line = {i, 0, 0};
+            line = {i, 0, 0, {}};
         }
         ++line.length;
         line.width += a;
@@ -252,7 +281,7 @@ QList<BrokenLine> break_paragraph(const QString& paragraph, const QList<QTextLay
                                   const QFont& font, double width, bool word_wrap) {
     const int size = int(paragraph.size());
     if (!word_wrap || !has_longer_word(paragraph, kLongWord))
-        return break_lines(paragraph, 0, formats, font, width, word_wrap);
+        return break_lines(paragraph, 0, formats, font, width, word_wrap, on_main_thread());
     QList<BrokenLine> kept;
     if (fill_unbreakable(paragraph, formats, font, width, kept)) return kept;
     int start = 0;
@@ -299,7 +328,7 @@ QList<BrokenLine> break_paragraph(const QString& paragraph, const QList<QTextLay
 void add_paragraph(MemoText& out, const QString& paragraph, const QList<QTextLayout::FormatRange>& formats,
                    const QFont& font, double width, bool word_wrap) {
     if (paragraph.isEmpty()) {
-        out.lines.append({QString(), {}, true});
+        out.lines.append({QString(), {}, true, {}});
         return;
     }
     const int first = int(out.lines.size());
@@ -308,13 +337,31 @@ void add_paragraph(MemoText& out, const QString& paragraph, const QList<QTextLay
         // Blanks where a line breaks are not printed; the paragraph's own trailing blanks are.
         const bool ends_paragraph = line.start + line.length >= paragraph.size();
         while (!ends_paragraph && !text.isEmpty() && text.back().isSpace()) text.chop(1);
-        out.lines.append({text, formats_within(formats, line.start, int(text.size())), false});
+        // Glyphs of a line whose blanks were cut off would not be those of its text.
+        out.lines.append({text, formats_within(formats, line.start, int(text.size())), false,
+                          text.size() == line.length ? line.glyphs : nullptr});
         out.widest_line = std::max(out.widest_line, line.width);
     }
     if (int(out.lines.size()) > first) out.lines.last().paragraph_end = true;
 }
 
 }  // namespace
+
+// The glyphs of a plain line (plain_line) as laying it out alone gives them: what
+// glyphs_reusable keeps from a layout, for the lines that kept none.
+static std::shared_ptr<const LineGlyphs> plain_line_glyphs(const QString& text, const ShapeFont& font) {
+    return cached_line_glyphs(text, font, [&]() -> std::shared_ptr<const LineGlyphs> {
+        QTextLayout layout(text, report_font(font), reference_device());
+        layout.setCacheEnabled(true);
+        layout.setTextOption(one_line_option(Qt::AlignLeft));
+        layout.beginLayout();
+        QTextLine line = layout.createLine();
+        if (!line.isValid()) return nullptr;
+        line.setLineWidth(1);
+        layout.endLayout();
+        return line_glyphs(layout, 0);
+    });
+}
 
 RichText parse_html_tags(const QString& text) {
     static const QRegularExpression tag(QStringLiteral("<(/?)(b|i|u|s|sub|sup|br|font)(\\s[^>]*)?/?>"),
@@ -384,27 +431,83 @@ static MemoText lay_out_memo_text(const RichText& text, const QFont& font, doubl
 
 MemoText layout_memo_text(const RichText& text, const FontSpec& font_spec, double width, bool word_wrap,
                           double line_spacing) {
-    const QFont font = make_report_font(font_spec);
-    return cached_memo_layout({text.text, text.formats, font, width, word_wrap, line_spacing},
-                              [&] { return lay_out_memo_text(text, font, width, word_wrap, line_spacing); });
+    const ShapeFont font = shape_font(font_spec, 96);
+    return cached_memo_layout({text.text, text.formats, font, width, word_wrap, line_spacing}, [&] {
+        return lay_out_memo_text(text, report_font(font), width, word_wrap, line_spacing);
+    });
 }
 
 void draw_memo_lines(QPainter& painter, const MemoText& text, const FontSpec& font_spec, const QColor& color,
-                     QPointF top_left, double width, HAlign align, double device_dpi) {
-    const QFont font = make_report_font(font_spec, device_dpi);
+                     QPointF top_left, double width, HAlign align, double device_dpi, const QRectF* clip) {
+    const ShapeFont font = shape_font(font_spec, device_dpi);
+    const ShapeFont plain_font = shape_font(font_spec, 96);  // plain lines are shaped at 96 dpi
+    const bool decorated = font_spec.style & (4 | 8);          // underline, strike-out
     const Qt::Alignment horizontal = align == HAlign::Right ? Qt::AlignRight
                                    : align == HAlign::Center ? Qt::AlignHCenter : Qt::AlignLeft;
-    painter.setPen(color);
+    // Each line either as a glyph run (glyphs: a plain line, as laid out or shaped once for any
+    // painter), or laid out for this painter (line: justified, formatted or decorated lines).
+    struct Placed {
+        std::shared_ptr<const LineGlyphs> glyphs;
+        std::shared_ptr<const ShapedLine> line;
+        QPointF at;
+    };
+    QVarLengthArray<Placed, 8> placed;
+    bool spills = false;  // some ink falls outside the clip box
+    const auto outside = [clip](const QRectF& ink) { return !ink.isNull() && !clip->contains(ink); };
     double y = top_left.y();
     for (const TextLine& line : text.lines) {
-        if (!line.text.isEmpty()) {
-            const bool justify = align == HAlign::Block && !line.paragraph_end;
-            shaped_line(line, font, painter.device(),
-                        one_line_option(justify ? Qt::AlignJustify : horizontal, device_dpi), width)
-                .draw(&painter, QPointF(top_left.x(), y));
+        const bool justify = align == HAlign::Block && !line.paragraph_end;
+        std::shared_ptr<const LineGlyphs> glyphs;
+        if (!line.text.isEmpty() && !justify && line.formats.isEmpty() && !decorated)
+            glyphs = line.glyphs && line.glyphs->thread == std::this_thread::get_id()
+                         ? line.glyphs : plain_line_glyphs(line.text, plain_font);
+        if (line.text.isEmpty()) {
+        } else if (glyphs) {
+            Placed p{glyphs, nullptr, QPointF(top_left.x() + aligned_offset(width, glyphs->advance, horizontal), y)};
+            spills = spills || (clip && outside(p.glyphs->ink.translated(p.at)));
+            placed.append(std::move(p));
+        } else {
+            Placed p{nullptr,
+                     shaped_line(line, font, painter.device(),
+                                 one_line_option(justify ? Qt::AlignJustify : horizontal, device_dpi), width),
+                     QPointF(top_left.x(), y)};
+            spills = spills || (clip && (!p.line->ink_known || outside(p.line->ink.translated(p.at))));
+            placed.append(std::move(p));
         }
         y += text.line_height;
     }
+    painter.setPen(color);
+    if (spills) {
+        painter.save();
+        painter.setClipRect(*clip, Qt::IntersectClip);
+    }
+    // Glyph runs in one font go out as one run: each run costs a PDF a text object of its own.
+    QGlyphRun merged;
+    QList<quint32> indexes;
+    QList<QPointF> positions;
+    const auto flush = [&] {
+        if (indexes.isEmpty()) return;
+        merged.setGlyphIndexes(indexes);
+        merged.setPositions(positions);
+        painter.drawGlyphRun(QPointF(0, 0), merged);
+        indexes.clear();
+        positions.clear();
+    };
+    for (const Placed& p : placed) {
+        if (p.line) {
+            flush();
+            p.line->layout.draw(&painter, p.at);
+            continue;
+        }
+        for (const QGlyphRun& run : p.glyphs->runs) {
+            if (!indexes.isEmpty() && run.rawFont() != merged.rawFont()) flush();
+            merged.setRawFont(run.rawFont());
+            indexes += run.glyphIndexes();
+            for (const QPointF& at : run.positions()) positions.append(p.at + at);
+        }
+    }
+    flush();
+    if (spills) painter.restore();
 }
 
 }  // namespace qurlex::report

@@ -8,15 +8,21 @@
 #include <QFont>
 #include <QList>
 #include <QTextLayout>
+#include <memory>
 
 class QPainter;
 
 namespace qurlex::report {
 
+struct LineGlyphs;
+
 struct TextLine {
     QString text;
     QList<QTextLayout::FormatRange> formats;  // offsets within this line
     bool paragraph_end = true;                // a justified memo leaves these lines ragged
+    // The line's glyphs as laying the text out shaped them, where painting may use them as they
+    // are (TextShapeCache.h); null where painting shapes the line anew.
+    std::shared_ptr<const LineGlyphs> glyphs;
     bool operator==(const TextLine& o) const { return text == o.text && paragraph_end == o.paragraph_end; }
 };
 
@@ -47,8 +53,12 @@ MemoText layout_memo_text(const RichText& text, const FontSpec& font, double wid
                           double line_spacing);
 
 // Draws the lines from `top_left` in a box of `width`, aligned as given. The painter's unit is the
-// 96-dpi pixel; `device_dpi` is the painter device's logical dpi.
+// 96-dpi pixel; `device_dpi` is the painter device's logical dpi. With a `clip` box, ink that falls
+// outside it is cut off; the painter is then clipped only when some ink would fall outside, since
+// every clip costs a PDF its whole graphics state written out twice. Leaves the painter's pen set
+// to `color`.
 void draw_memo_lines(QPainter& painter, const MemoText& text, const FontSpec& font, const QColor& color,
-                     QPointF top_left, double width, HAlign align, double device_dpi);
+                     QPointF top_left, double width, HAlign align, double device_dpi,
+                     const QRectF* clip = nullptr);
 
 }  // namespace qurlex::report

@@ -309,6 +309,7 @@ QString format_mask_text(const QString& mask, const QString& text) {
 
 QString format_value(const ReportValue& value, const DisplayFormat& format, bool hide_zeros) {
     if (value.is_null()) return {};
+    if (format.kind == DisplayKind::Text && !hide_zeros) return value.to_text();  // no number needed
     bool numeric = false;
     const double number = value.to_number(&numeric);
     if (hide_zeros && numeric && number == 0 && value.type != ReportValue::Type::Boolean) return {};

@@ -1,16 +1,45 @@
 #include "report/TextShapeCache.h"
 
+#include "report/ReportStyle.h"
 #include "report/ReportText.h"
 
+#include <QGlyphRun>
 #include <QHash>
 #include <QPaintDevice>
+#include <QRawFont>
 #include <QTextOption>
 
+#include <cmath>
+
 namespace qurlex::report {
+
+size_t qHash(const ShapeFont& font, size_t seed = 0)
+{
+    return qHashMulti(seed, font.name, font.height, font.style, font.dpi);
+}
 
 size_t qHash(const MemoLayoutKey& key, size_t seed = 0)
 {
     return qHashMulti(seed, key.text, key.font, key.width, key.word_wrap, key.line_spacing, key.formats.size());
+}
+
+ShapeFont shape_font(const FontSpec& spec, double dpi)
+{
+    return {spec.name, spec.height, spec.style, dpi};
+}
+
+QFont report_font(const ShapeFont& font)
+{
+    thread_local QHash<ShapeFont, QFont> made;
+    if (const auto it = made.constFind(font); it != made.cend())
+        return *it;
+    if (made.size() > 256)
+        made.clear();
+    FontSpec spec;
+    spec.name = font.name;
+    spec.height = font.height;
+    spec.style = font.style;
+    return *made.insert(font, make_report_font(spec, font.dpi));
 }
 
 namespace {
@@ -21,7 +50,7 @@ constexpr qsizetype kLongestKept = 1024;
 struct LineKey {
     QString text;
     QList<QTextLayout::FormatRange> formats;
-    QFont font;
+    ShapeFont font;
     int dpi_x = 0;
     int dpi_y = 0;
     int device_type = 0;
@@ -60,8 +89,10 @@ public:
     {
         if (current_.size() >= kGeneration) {
             previous_ = std::move(current_);
-            current_.clear();
+            current_ = {};
         }
+        if (current_.isEmpty())
+            current_.reserve(kGeneration);
         return &current_.insert(key, std::move(value)).value();
     }
 
@@ -70,38 +101,102 @@ private:
     QHash<Key, Value> current_, previous_;
 };
 
-std::shared_ptr<QTextLayout> shape(const LineKey& key, const QTextOption& option, const QPaintDevice* device)
+// The union of the glyphs' outline boxes, each where the runs set the glyph; false where that
+// box cannot be told from the glyphs.
+bool ink_of(const QList<QGlyphRun>& runs, QRectF& ink)
 {
-    auto layout = std::make_shared<QTextLayout>(key.text, key.font, device);
-    layout->setTextOption(option);
-    layout->setFormats(key.formats);
-    layout->beginLayout();
-    QTextLine l = layout->createLine();
+    for (const QGlyphRun& run : runs) {
+        const QRawFont font = run.rawFont();
+        if (run.underline() || run.overline() || run.strikeOut() || !font.isValid())
+            return false;
+        const QList<quint32> glyphs = run.glyphIndexes();
+        const QList<QPointF> positions = run.positions();
+        for (qsizetype i = 0; i < glyphs.size() && i < positions.size(); ++i)
+            ink |= font.boundingRect(glyphs[i]).translated(positions[i]);
+    }
+    return true;
+}
+
+void measure_ink(ShapedLine& shaped)
+{
+    shaped.ink_known = ink_of(shaped.layout.glyphRuns(), shaped.ink);
+}
+
+std::shared_ptr<const ShapedLine> shape(const LineKey& key, const QTextOption& option, const QPaintDevice* device)
+{
+    auto shaped = std::make_shared<ShapedLine>(key.text, report_font(key.font), device);
+    QTextLayout& layout = shaped->layout;
+    layout.setCacheEnabled(true);  // else the glyphs are shaped again for the ink and for each painting
+    layout.setTextOption(option);
+    layout.setFormats(key.formats);
+    layout.beginLayout();
+    QTextLine l = layout.createLine();
     if (l.isValid()) {
         l.setLineWidth(key.width);
         l.setPosition(QPointF(0, 0));
     }
-    layout->endLayout();
-    return layout;
+    layout.endLayout();
+    measure_ink(*shaped);
+    return shaped;
 }
 
 }  // namespace
 
-const QTextLayout& shaped_line(const TextLine& line, const QFont& font, const QPaintDevice* device,
-                               const QTextOption& option, double width)
+std::shared_ptr<const LineGlyphs> line_glyphs(const QTextLayout& layout, int index)
 {
-    thread_local TwoGenerationCache<LineKey, std::shared_ptr<QTextLayout>> cache;
-    thread_local std::shared_ptr<QTextLayout> last;  // keeps the returned line alive
+    const QTextLine line = layout.lineAt(index);
+    auto glyphs = std::make_shared<LineGlyphs>();
+    glyphs->runs = line.glyphRuns();
+    const QPointF origin = line.position();  // (0, 0) for a paragraph's first line
+    if (!origin.isNull()) {
+        for (QGlyphRun& run : glyphs->runs) {
+            QList<QPointF> positions = run.positions();
+            for (QPointF& p : positions)
+                p -= origin;
+            run.setPositions(positions);
+        }
+    }
+    glyphs->advance = line.horizontalAdvance();
+    if (!ink_of(glyphs->runs, glyphs->ink))
+        return nullptr;
+    return glyphs;
+}
+
+double aligned_offset(double width, double advance, Qt::Alignment horizontal)
+{
+    // QTextLayout works in 1/64 pixels: the width cut to that, the halving rounded towards zero.
+    const int room = int(width * 64) - int(std::lround(advance * 64));
+    if (horizontal & Qt::AlignRight)
+        return room / 64.0;
+    if (horizontal & Qt::AlignHCenter)
+        return (room / 2) / 64.0;
+    return 0;
+}
+
+std::shared_ptr<const ShapedLine> shaped_line(const TextLine& line, const ShapeFont& font, const QPaintDevice* device,
+                                              const QTextOption& option, double width)
+{
+    thread_local TwoGenerationCache<LineKey, std::shared_ptr<const ShapedLine>> cache;
     const LineKey key{line.text,          line.formats,          font,
                       device->logicalDpiX(), device->logicalDpiY(), device->devType(),
                       int(option.alignment()), int(option.wrapMode()), option.tabStopDistance(), width};
-    if (key.text.size() > kLongestKept) {
-        last = shape(key, option, device);
-        return *last;
-    }
+    if (key.text.size() > kLongestKept)
+        return shape(key, option, device);
     const auto* found = cache.find(key);
-    last = found ? *found : *cache.insert(key, shape(key, option, device));
-    return *last;
+    return found ? *found : *cache.insert(key, shape(key, option, device));
+}
+
+std::shared_ptr<const LineGlyphs> cached_line_glyphs(const QString& text, const ShapeFont& font,
+                                                     const std::function<std::shared_ptr<const LineGlyphs>()>& shape)
+{
+    using Key = std::pair<QString, ShapeFont>;
+    thread_local TwoGenerationCache<Key, std::shared_ptr<const LineGlyphs>> cache;
+    if (text.size() > kLongestKept)
+        return shape();
+    const Key key{text, font};
+    if (const auto* found = cache.find(key))
+        return *found;
+    return *cache.insert(key, shape());
 }
 
 MemoText cached_memo_layout(const MemoLayoutKey& key, const std::function<MemoText()>& lay_out)

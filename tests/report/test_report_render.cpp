@@ -4,10 +4,13 @@
 #include "ReportTestUtil.h"
 #include "report/Fr3Writer.h"
 #include "report/Report.h"
+#include "report/ReportExport.h"
 #include "report/ReportStyle.h"
 
 #include <QBuffer>
 #include <QFontDatabase>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -49,8 +52,10 @@ class TestReportRender : public QObject {
 private slots:
     void initTestCase() { QLocale::setDefault(QLocale::c()); }
     void memo_text_paints_inside_its_box();
+    void pdf_shows_nothing_outside_an_objects_box();
     void pictures_from_template_file_and_data();
     void missing_picture_draws_nothing();
+    void picture_file_changed_between_runs_shows_anew();
     void barcodes_draw_bars_or_nothing();
     void gradients_shapes_and_fills();
     void page_frame_surrounds_the_printable_area();
@@ -79,6 +84,44 @@ void TestReportRender::memo_text_paints_inside_its_box() {
     }
 }
 
+// Texts and pictures larger than their box are cut at the box in the PDF (the painter clips only
+// those), and what is drawn after them shows whole.
+void TestReportRender::pdf_shows_nothing_outside_an_objects_box() {
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftoppm")).isEmpty())
+        QSKIP("pdftoppm is not installed: the PDF cannot be rendered");
+    const QByteArray objects =
+        memo("Spills", 0, 0, 100, 20, "WWWWWWWWWWWWWWWWWWWWWWWWWWWWWW", "WordWrap=\"False\"") +
+        memo("Fits", 200, 0, 100, 20, "T12 DRILL") +
+        memo("Tall", 0, 40, 100, 20, "ONE&#13;&#10;TWO&#13;&#10;THREE&#13;&#10;FOUR") +
+        "<TfrxPictureView Name=\"Big\" Left=\"0\" Top=\"120\" Width=\"40\" Height=\"40\" Stretched=\"False\" "
+        "Picture.PropData=\"" + picture_prop_data(png_of(Qt::red, QSize(120, 120))) + "\"/>" +
+        memo("After", 60, 120, 100, 20, "T13 TAP");
+    const PrepareResult r = prepare(one_page(band("TfrxReportTitle", "Title1", 0, 300, objects)));
+    QVERIFY2(r.pages, qPrintable(r.error));
+    QTemporaryDir dir;
+    QString error;
+    QVERIFY2(export_pdf(*r.pages, dir.filePath("clip.pdf"), error), qPrintable(error));
+    QProcess pdftoppm;
+    pdftoppm.start(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("96"), QStringLiteral("-png"),
+                                                 QStringLiteral("-singlefile"), dir.filePath("clip.pdf"),
+                                                 dir.filePath("clip")});
+    QVERIFY(pdftoppm.waitForFinished(30000));
+    const QImage image(dir.filePath("clip.png"));
+    QVERIFY(!image.isNull());
+    const QPointF origin(left_px, top_px);
+    auto ink = [&](double x, double y, double w, double h) { return ink_in(image, QRectF(origin + QPointF(x, y), QSizeF(w, h))); };
+    QVERIFY(ink(0, 0, 100, 20) > 50);    // the long word up to its box
+    QCOMPARE(ink(103, 0, 95, 20), 0);    // and not beyond
+    QVERIFY(ink(200, 0, 100, 20) > 50);  // the memo drawn after it
+    QVERIFY(ink(0, 40, 100, 20) > 50);   // the lines that fit the box
+    QCOMPARE(ink(0, 63, 100, 50), 0);    // not those below it
+    const QRgb picture = image.pixel((origin + QPointF(20, 140)).toPoint());
+    QVERIFY(qRed(picture) > 240 && qGreen(picture) < 16 && qBlue(picture) < 16);
+    QCOMPARE(ink(43, 120, 15, 40), 0);   // the picture is cut at its box
+    QCOMPARE(ink(0, 163, 40, 40), 0);
+    QVERIFY(ink(60, 120, 100, 20) > 50);  // the memo drawn after it
+}
+
 void TestReportRender::pictures_from_template_file_and_data() {
     QTemporaryDir dir;
     QFile blue(dir.filePath("tool5.png"));
@@ -102,6 +145,29 @@ void TestReportRender::pictures_from_template_file_and_data() {
     QCOMPARE(QColor(pixel_at(image, origin + QPointF(120, 20))), QColor(Qt::blue));  // relative name, template folder
     QCOMPARE(QColor(pixel_at(image, origin + QPointF(170, 10))), QColor(Qt::blue));  // kept proportions, centred
     QCOMPARE(QColor(pixel_at(image, origin + QPointF(152, 10))), QColor(Qt::white));
+}
+
+// Decoded pictures are kept between runs of the process; a file changed since is read again.
+void TestReportRender::picture_file_changed_between_runs_shows_anew() {
+    QTemporaryDir dir;
+    const QString name = dir.filePath("tool7.png");
+    const auto write = [&](const QColor& color) {
+        QFile file(name);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(png_of(color));
+    };
+    const QByteArray xml = one_page(band("TfrxReportTitle", "Title1", 0, 50,
+        "<TfrxPictureView Name=\"P\" Left=\"0\" Top=\"0\" Width=\"40\" Height=\"40\" FileLink=\"tool7.png\"/>"));
+    const QPointF inside(left_px + 20, top_px + 20);
+    for (const QColor& color : {QColor(Qt::blue), QColor(Qt::red), QColor(Qt::green)}) {
+        write(color);
+        const PrepareResult r = prepare(xml, {}, dir.path());
+        QVERIFY2(r.pages, qPrintable(r.error));
+        QCOMPARE(QColor(pixel_at(render(*r.pages, 0), inside)), color);
+    }
+    QFile::remove(name);
+    const PrepareResult gone = prepare(xml, {}, dir.path());
+    QVERIFY(find_name(*gone.pages, "P").first().item.image.isNull());
 }
 
 void TestReportRender::missing_picture_draws_nothing() {
