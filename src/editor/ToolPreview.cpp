@@ -9,6 +9,10 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace qurlex {
 
 namespace hc = highlight_colour;
@@ -79,40 +83,90 @@ bool PreviewRule::found_in(QByteArrayView line) const
     return pos(line, len) >= 0;
 }
 
+const char* find_bytes(const char* begin, const char* end, QByteArrayView needle)
+{
+    const size_t m = size_t(needle.size());
+    if (m == 0)
+        return begin;
+    if (end - begin < qsizetype(m))
+        return end;
+    if (m == 1) {
+        const void* at = std::memchr(begin, needle.front(), size_t(end - begin));
+        return at ? static_cast<const char*>(at) : end;
+    }
+#if defined(__SSE2__)
+    // Each bit of the mask is a place where the needle's first and last bytes both stand; only
+    // those places are compared in full.
+    const __m128i first = _mm_set1_epi8(needle.front());
+    const __m128i last = _mm_set1_epi8(needle.back());
+    const char* p = begin;
+    for (; end - p >= qsizetype(m) - 1 + 16; p += 16) {
+        const __m128i at_first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i at_last = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + m - 1));
+        unsigned mask = unsigned(
+            _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(at_first, first), _mm_cmpeq_epi8(at_last, last))));
+        for (; mask != 0; mask &= mask - 1) {
+            const char* at = p + __builtin_ctz(mask);
+            if (std::memcmp(at + 1, needle.data() + 1, m - 2) == 0)
+                return at;
+        }
+    }
+    begin = p;  // fewer than 16 places left
+#endif
+    const void* at = memmem(begin, size_t(end - begin), needle.data(), m);
+    return at ? static_cast<const char*>(at) : end;
+}
+
 CandidateLines::CandidateLines(const MemoText& text, std::initializer_list<const PreviewRule*> rules, bool m30)
     : text_(text)
 {
+    const auto add = [this](const QByteArray& needle) {
+        needles_.push_back(Needle{needle});
+        every_line_ = every_line_ || needle.contains('\n') || needle.contains('\r');
+    };
     for (const PreviewRule* rule : rules)
         for (const value_record& r : rule->items) {
             if (r.value_type == value_text && !r.s.isEmpty())
-                needles_.push_back(r.s);
+                add(r.s);
             else if (r.value_type == value_address)
-                needles_.push_back(QByteArray(1, r.address));
+                add(QByteArray(1, r.address));
         }
     if (m30)
-        needles_.push_back("M30");
-    for (const QByteArray& n : needles_)
-        every_line_ = every_line_ || n.contains('\n') || n.contains('\r');
-    found_.assign(needles_.size(), -1);
+        add("M30");
 }
 
 int CandidateLines::next(int line)
 {
-    if (every_line_ || line >= text_.count())
+    return next(line, text_.count() - 1);
+}
+
+int CandidateLines::next(int line, int last)
+{
+    if (every_line_ || line > last || line >= text_.count())
         return line;
-    const QByteArrayView whole = text_.whole();
     const qsizetype from = text_.line_start(line);
-    qsizetype first = whole.size();
-    for (size_t i = 0; i < needles_.size(); ++i) {
-        if (found_[i] < from && found_[i] != whole.size()) {
-            // The C library's search runs several times faster than QByteArrayView::indexOf here.
-            const void* at = memmem(whole.data() + from, size_t(whole.size() - from), needles_[i].constData(),
-                                    size_t(needles_[i].size()));
-            found_[i] = at ? static_cast<const char*>(at) - whole.data() : whole.size();
-        }
-        first = std::min(first, found_[i]);
+    const qsizetype bound = last + 1 < text_.count() ? text_.line_start(last + 1) : text_.whole().size();
+    qsizetype first = bound;
+    for (Needle& needle : needles_)
+        first = std::min(first, place_of(needle, from, bound));
+    return first < bound ? text_.line_at(first) : last + 1;
+}
+
+qsizetype CandidateLines::place_of(Needle& needle, qsizetype from, qsizetype bound)
+{
+    if (from < needle.clear_from || from > needle.clear_to) {  // nothing known from there on
+        needle.clear_from = needle.clear_to = from;
+        needle.hit = false;
     }
-    return first < whole.size() ? text_.line_at(first) : text_.count();
+    if (!needle.hit && needle.clear_to < bound) {
+        // A needle starting before bound may end after it.
+        const QByteArrayView whole = text_.whole();
+        const char* end = whole.data() + std::min(whole.size(), bound + needle.text.size() - 1);
+        const qsizetype at = find_bytes(whole.data() + needle.clear_to, end, needle.text) - whole.data();
+        needle.hit = at < bound;
+        needle.clear_to = needle.hit ? at : bound;
+    }
+    return needle.hit ? std::min(needle.clear_to, bound) : bound;
 }
 
 namespace {
@@ -243,16 +297,16 @@ bool colour_item_line(PreviewColouring& colour, const ItemRules& item, int r, QB
     return true;
 }
 
-// Colours the item on lines from..to of the sequence start..end (from..to inside it). With
-// First Only the lines before from are looked at too, since a line coloured there ends the
-// sequence's colouring.
+// Colours the item on lines from..to that lie in the sequence start..end (lines outside it are
+// no part of it, even when the lines asked for begin above it). With First Only the sequence's
+// lines before from are looked at too, since a line coloured there ends the sequence's colouring.
 void colour_item_lines(PreviewColouring& colour, const ItemRules& item, int start, int end, int from, int to)
 {
     if (item.t.isEmpty())
         return;
     const MemoText& text = colour.lines();
     const int last = std::min({end, to, text.count() - 1});
-    for (int r = std::max(item.first_only ? start : from, 0); r <= last; ++r) {
+    for (int r = std::max({item.first_only ? start : from, start, 0}); r <= last; ++r) {
         const QByteArrayView line = text.line(r);
         if (item.contains.given && !item.contains.found_in(line))
             continue;
@@ -430,23 +484,8 @@ void ToolPreview::highlight_editor_tools_section()
 
 std::shared_ptr<SectionSearch> ToolPreview::section_search(const FormatConfigControls& config)
 {
-    constexpr size_t kept = 4;
-    const quint64 version = colour_.text_version();
-    auto it = std::find_if(searches_.begin(), searches_.end(),
-                           [&](const auto& search) { return search->serves(config, version); });
-    std::shared_ptr<SectionSearch> search;
-    if (it != searches_.end()) {
-        search = *it;
-        searches_.erase(it);
-        search->note_last_found();
-    } else {
-        search = std::make_shared<SectionSearch>(config, version);
-    }
-    // Searches of an older text are of no more use.
-    std::erase_if(searches_, [&](const auto& s) { return !s->serves_text(version); });
-    searches_.insert(searches_.begin(), search);
-    if (searches_.size() > kept)
-        searches_.pop_back();
+    std::shared_ptr<SectionSearch> search = kept_search(searches_, config, colour_.text_version());
+    search->note_last_found();
     return search;
 }
 

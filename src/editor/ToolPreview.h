@@ -17,6 +17,7 @@
 #include <QByteArrayView>
 #include <QtGlobal>
 
+#include <algorithm>
 #include <initializer_list>
 #include <memory>
 #include <vector>
@@ -89,6 +90,11 @@ struct PreviewRule {
     bool found_in(QByteArrayView line) const;
 };
 
+// The first place of needle in [begin, end); end when it is nowhere there (an empty needle
+// stands at begin). The same answer as memmem, several times faster on the memo's texts: the
+// places where the needle's first and last bytes both stand are picked out 16 bytes at a time.
+const char* find_bytes(const char* begin, const char* end, QByteArrayView needle);
+
 // The lines that may match some rules: those holding the text of one of their alternatives (the
 // letter of an address alternative), and "M30" when asked. Found by searching the memo's text
 // as a whole, many times faster than trying the rules line by line where few lines hold them.
@@ -96,15 +102,52 @@ struct PreviewRule {
 class CandidateLines {
 public:
     CandidateLines(const MemoText& text, std::initializer_list<const PreviewRule*> rules, bool m30);
-    // The first line from line on that may match; the line count when none.
+    // The first line from line on, and not after line last, that may match; last + 1 when none
+    // (line itself when line is past last or the text). Only the text up to line last is read,
+    // and no part of it twice while the lines asked for move down.
+    int next(int line, int last);
+    // The same to the end of the text: the line count when none.
     int next(int line);
 
 private:
+    struct Needle {
+        QByteArray text;
+        // The needle starts nowhere in [clear_from, clear_to); when hit, it starts at clear_to.
+        qsizetype clear_from = 0, clear_to = 0;
+        bool hit = false;
+    };
+    // The first place in [from, bound) where the needle starts; bound when none.
+    qsizetype place_of(Needle& needle, qsizetype from, qsizetype bound);
+
     const MemoText& text_;
-    std::vector<QByteArray> needles_;
-    std::vector<qsizetype> found_;  // each needle's next place at or after the last search start
-    bool every_line_ = false;       // a needle holding a line end: no line can be passed over
+    std::vector<Needle> needles_;
+    bool every_line_ = false;  // a needle holding a line end: no line can be passed over
 };
+
+// The searches a preview keeps between keys, most recent first: a key taken back finds its
+// search waiting. Returns the search of these rules and this text (the one kept, or a new
+// one), first in the list; searches of another text are dropped, and the list keeps four.
+// Search has Search(rules, text_version), serves(rules, text_version), serves_text(version).
+template <typename Search, typename Rules>
+std::shared_ptr<Search> kept_search(std::vector<std::shared_ptr<Search>>& kept, const Rules& rules,
+                                    quint64 text_version)
+{
+    constexpr size_t kept_count = 4;
+    auto it = std::find_if(kept.begin(), kept.end(),
+                           [&](const auto& search) { return search->serves(rules, text_version); });
+    std::shared_ptr<Search> search;
+    if (it != kept.end()) {
+        search = *it;
+        kept.erase(it);
+    } else {
+        search = std::make_shared<Search>(rules, text_version);
+    }
+    std::erase_if(kept, [&](const auto& s) { return !s->serves_text(text_version); });
+    kept.insert(kept.begin(), search);
+    if (kept.size() > kept_count)
+        kept.pop_back();
+    return search;
+}
 
 class ToolPreview {
 public:

@@ -221,6 +221,32 @@ private slots:
         QVERIFY(rig.layer.all_one_color(7));
     }
 
+    // The previews' whole-text search finds what memmem finds: each needle taken from every
+    // place of a text of few letters (so first and last bytes match in many places), with the
+    // needle across the 16-byte blocks compared at a time, at the searched range's very end,
+    // overlapping itself, and absent.
+    void find_bytes_finds_the_first_place_memmem_finds()
+    {
+        QByteArray text;
+        quint32 seed = 12345;
+        for (int i = 0; i < 150; ++i) {
+            seed = seed * 1103515245u + 12345u;
+            text += char('A' + (seed >> 16) % 3);
+        }
+        const char* data = text.constData();
+        QList<QByteArray> needles{"D", "AD", "ABCABCABCABCABCABCD"};
+        for (int at = 0; at < text.size(); ++at)
+            for (int length = 1; length <= 20 && at + length <= text.size(); ++length)
+                needles << text.mid(at, length);
+        for (const QByteArray& needle : needles)
+            for (int from : {0, 1, 9})
+                for (int to : {int(text.size()), int(text.size()) - 1, 77}) {
+                    const void* expected = memmem(data + from, size_t(to - from), needle.constData(), size_t(needle.size()));
+                    const char* found = find_bytes(data + from, data + to, needle);
+                    QCOMPARE(found, expected ? static_cast<const char*>(expected) : data + to);
+                }
+    }
+
     void memo_lines_split_as_the_memo_shows_them_data()
     {
         QTest::addColumn<QByteArray>("text");
@@ -413,6 +439,21 @@ private slots:
         QTest::newRow("single address rule") << 1 << QStringList{} << false << QStringList{"^H9", ""} << false << QString();
         QTest::newRow("single item matching nothing") << 1 << QStringList{} << false << QStringList{"Q", ""} << false << QString();
         QTest::newRow("list item") << 2 << QStringList{} << false << QStringList{"(", ")"} << false << QString();
+        // The single item's first line is kept between keys while the text and its rules stand.
+        const QStringList pocket4{"(POCKET4", ""};
+        QTest::newRow("single rule narrowed by a key at its end")
+            << 1 << QStringList{} << false << pocket4 << false << QStringLiteral("single narrowed");
+        QTest::newRow("single rule widened by a key deleted at its end")
+            << 1 << QStringList{} << false << pocket4 << false << QStringLiteral("single widened");
+        QTest::newRow("single rule deleted back to an earlier one")
+            << 1 << QStringList{} << false << pocket4 << false << QStringLiteral("single deleted back");
+        QTest::newRow("single item after the memo was edited above its first line")
+            << 1 << QStringList{} << false << QStringList{"M5", ""} << false << QStringLiteral("memo edit");
+        QTest::newRow("single item after the memo was edited below its first line")
+            << 1 << QStringList{} << false << pocket4 << false << QStringLiteral("memo edit below");
+        QTest::newRow("single item first line scrolled into view after a key below it")
+            << 1 << QStringList{} << false << QStringList{"Y5", ""} << false
+            << QStringLiteral("view below first line");
     }
     void lazy_colours_match_a_full_colouring()
     {
@@ -471,6 +512,36 @@ private slots:
             // A new sequence at the top moves every later one and swaps their shades.
             for (PreviewRig* rig : {&lazy, &full})
                 rig->memo.SendScintilla(QsciScintillaBase::SCI_INSERTTEXT, 0UL, "T9 M6\nG1 X1\nM5\nM5\n");
+        } else if (before == QLatin1String("memo edit below")) {
+            key_and_scroll_down(lazy, tab);
+            for (PreviewRig* rig : {&lazy, &full}) {
+                const long at = rig->memo.SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, 2500UL);
+                rig->memo.SendScintilla(QsciScintillaBase::SCI_INSERTTEXT, static_cast<unsigned long>(at),
+                                        "(POCKET4 EDIT)\n");
+            }
+        } else if (before.startsWith(QLatin1String("single"))) {
+            // Keys in the single item's start text before the last one.
+            QString& start = lazy.inputs.single.begin_text;
+            const QString last_rule = start;
+            if (before == QLatin1String("single narrowed")) {
+                start.chop(1);
+            } else {
+                if (before == QLatin1String("single deleted back"))
+                    key_and_scroll_down(lazy, tab);
+                start += QStringLiteral("1");
+            }
+            key_and_scroll_down(lazy, tab);
+            start = last_rule;
+        } else if (before == QLatin1String("view below first line")) {
+            // The key is made with a later line that holds the start text on screen (the lines
+            // above decide whether it is the first), then the view moves up towards the first.
+            const int holding = int(text.left(text.lastIndexOf(item.value(0).toLatin1())).count('\n'));
+            for (int first : {holding - 5, holding / 2}) {
+                lazy.memo.SendScintilla(QsciScintillaBase::SCI_SETFIRSTVISIBLELINE, static_cast<unsigned long>(first));
+                if (first == holding - 5)
+                    do_editor(tab, lazy.colouring, lazy.tools, lazy.items);
+                paint(lazy);
+            }
         }
         for (PreviewRig* rig : {&lazy, &full}) {
             set_rules(*rig);
@@ -482,7 +553,12 @@ private slots:
         const int last = lazy.memo.line_count() - 1;
         paint(lazy);
         QVERIFY2(!lazy.layer.is_coloured(last), "a line far below the view was coloured by the key");
-        for (int first : {0, 1530, 700, last - 10, 1710, 1}) {
+        // The first coloured line is shown too.
+        const QStringList full_codes = full.codes();
+        int first_coloured = 0;
+        while (first_coloured < last && !full_codes.at(first_coloured).contains(QRegularExpression("[1-6]")))
+            ++first_coloured;
+        for (int first : {0, 1530, 700, last - 10, 1710, 1, std::max(first_coloured - 3, 0)}) {
             for (PreviewRig* rig : {&lazy, &full})
                 rig->memo.SendScintilla(QsciScintillaBase::SCI_SETFIRSTVISIBLELINE, static_cast<unsigned long>(first));
             const QImage shown = paint(lazy).image;
@@ -698,17 +774,18 @@ private slots:
     {
         QTest::addColumn<int>("tab");
         QTest::addColumn<QStringList>("codes");
+        // The lines outside the sequences hold the item's start text too: they take no colours.
         QTest::newRow("tools tab colours the item")
-            << 0 << QStringList{"66", "41666", "66", "55", "41555", "55"};
+            << 0 << QStringList{"00000", "66", "41666", "66", "0000", "55", "41555", "55", "000"};
         QTest::newRow("config tab shades only")
-            << 3 << QStringList{"66", "66666", "66", "55", "55555", "55"};
+            << 3 << QStringList{"00000", "66", "66666", "66", "0000", "55", "55555", "55", "000"};
     }
     void tool_item_in_every_sequence_on_the_tools_tab_only()
     {
         QFETCH(int, tab);
         QFETCH(QStringList, codes);
         PreviewRig rig;
-        rig.load({"N1", "T1 M6", "N9", "N1", "T2 M6", "N9"});
+        rig.load({"T0 M6", "N1", "T1 M6", "N9", "T5 X", "N1", "T2 M6", "N9", "T7 "});
         rig.inputs.config.tool_start = QStringLiteral("N1");
         rig.inputs.config.tool_end = QStringLiteral("N9");
         rig.inputs.tool.begin_text = QStringLiteral("T");
