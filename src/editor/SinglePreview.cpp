@@ -90,13 +90,14 @@ public:
     // first..last takes colours, the lines above them are not searched: none shown takes colours
     // whatever stands there. Otherwise the search from the top ends at the first line shown
     // that takes colours, at the latest.
-    int first_in(const MemoText& text, int first, int last)
+    int first_in(PreviewColouring& colour, int first, int last)
     {
+        const MemoText& text = colour.lines();
         last = std::min(last, text.count() - 1);
         if (found_ < 0 && searched_ <= last) {
             if (!candidates_)
-                candidates_ = std::make_unique<CandidateLines>(text, std::initializer_list<const PreviewRule*>{&rules_.start},
-                                                               false);
+                candidates_ = std::make_unique<CandidateLines>(
+                    text, colour.needle_places(), std::initializer_list<const PreviewRule*>{&rules_.start}, false);
             if (first <= searched_ || first_match(text, first, last) >= 0)
                 search_to(text, last);
         }
@@ -157,7 +158,7 @@ public:
                 colour_line(r, text.line(r));
             return;
         }
-        const int found = search_->first_in(text, first, last);
+        const int found = search_->first_in(colour_, first, last);
         if (found >= 0)
             colour_line(found, text.line(found));
     }

@@ -54,6 +54,13 @@ quint64 PreviewColouring::text_version() const
     return layer_.text_version();
 }
 
+std::shared_ptr<NeedlePlaces> PreviewColouring::needle_places()
+{
+    if (!places_ || !places_->serves_text(text_version()))
+        places_ = std::make_shared<NeedlePlaces>(text_version());
+    return places_;
+}
+
 void PreviewColouring::finish()
 {
     layer_.memo().SendScintilla(QsciScintillaBase::SCI_SETEMPTYSELECTION, 0UL);
@@ -117,11 +124,87 @@ const char* find_bytes(const char* begin, const char* end, QByteArrayView needle
     return at ? static_cast<const char*>(at) : end;
 }
 
-CandidateLines::CandidateLines(const MemoText& text, std::initializer_list<const PreviewRule*> rules, bool m30)
+namespace {
+// A needle standing in more places than this is not recorded: it stands so densely that a
+// search for it stops soon anyway, and its places would take much memory.
+constexpr size_t kMaxPlaces = size_t(1) << 17;
+constexpr size_t kKeptNeedles = 16;
+// A search from further past what is recorded of a needle is not recorded: the bytes between
+// would be read for nothing (a single item's first line is looked for on screen first).
+constexpr qsizetype kMaxGap = qsizetype(1) << 20;
+}  // namespace
+
+qsizetype NeedlePlaces::find(Record& r, QByteArrayView whole, qsizetype from, qsizetype bound, size_t& cursor)
+{
+    if (from - r.read_to > kMaxGap || r.places.size() >= kMaxPlaces)
+        return -1;
+    if (cursor > r.places.size() || (cursor > 0 && r.places[cursor - 1] >= from))
+        cursor = 0;  // the search went back up
+    cursor = gallop_lower_bound(r.places, cursor, from);
+    if (cursor < r.places.size())
+        return std::min(r.places[cursor], bound);
+    // Reads on from what is recorded (the gap up to from included, so the record stays whole).
+    // A needle starting before bound may end after it.
+    const char* end = whole.data() + std::min(whole.size(), bound + r.needle.size() - 1);
+    while (r.read_to < bound && r.places.size() < kMaxPlaces) {
+        const qsizetype at = find_bytes(whole.data() + r.read_to, end, r.needle) - whole.data();
+        if (at >= bound) {
+            r.read_to = bound;
+            break;
+        }
+        r.places.push_back(at);
+        r.read_to = at + 1;
+        if (at >= from)
+            return at;
+    }
+    return r.read_to >= bound ? bound : -1;
+}
+
+std::shared_ptr<NeedlePlaces::Record> NeedlePlaces::record(QByteArrayView whole, const QByteArray& needle)
+{
+    auto it = std::find_if(records_.begin(), records_.end(), [&](const auto& r) { return r->needle == needle; });
+    std::shared_ptr<Record> record;
+    if (it != records_.end()) {
+        record = *it;
+        records_.erase(it);
+    } else {
+        // The longest recorded needle inside this one gives the places it may stand at.
+        const Record* held = nullptr;
+        for (const auto& r : records_)
+            if (r->places.size() < kMaxPlaces && needle.contains(r->needle) &&
+                (!held || r->needle.size() > held->needle.size()))
+                held = r.get();
+        record = std::make_shared<Record>(held ? derived(whole, needle, *held) : Record{needle, {}, 0});
+    }
+    records_.insert(records_.begin(), record);
+    if (records_.size() > kKeptNeedles)
+        records_.pop_back();
+    return record;
+}
+
+// Where needle stands, from the places of a needle it holds: wherever needle starts at q, held
+// starts at q + shift, so the places of needle before held.read_to - shift are all among them.
+NeedlePlaces::Record NeedlePlaces::derived(QByteArrayView whole, const QByteArray& needle, const Record& held)
+{
+    Record r;
+    r.needle = needle;
+    const qsizetype shift = needle.indexOf(held.needle);
+    r.read_to = std::max<qsizetype>(held.read_to - shift, 0);
+    for (const qsizetype p : held.places) {
+        const qsizetype q = p - shift;
+        if (q >= 0 && q < r.read_to && whole.size() - q >= needle.size() &&
+            std::memcmp(whole.data() + q, needle.constData(), size_t(needle.size())) == 0)
+            r.places.push_back(q);
+    }
+    return r;
+}
+
+CandidateLines::CandidateLines(const MemoText& text, std::shared_ptr<NeedlePlaces> places,
+                               std::initializer_list<const PreviewRule*> rules, bool m30)
     : text_(text)
 {
-    const auto add = [this](const QByteArray& needle) {
-        needles_.push_back(Needle{needle});
+    const auto add = [&](const QByteArray& needle) {
+        needles_.push_back(Needle{needle, places ? places->record(text.whole(), needle) : nullptr});
         every_line_ = every_line_ || needle.contains('\n') || needle.contains('\r');
     };
     for (const PreviewRule* rule : rules)
@@ -149,11 +232,16 @@ int CandidateLines::next(int line, int last)
     qsizetype first = bound;
     for (Needle& needle : needles_)
         first = std::min(first, place_of(needle, from, bound));
-    return first < bound ? text_.line_at(first) : last + 1;
+    return first < bound ? text_.line_at(first, line) : last + 1;
 }
 
 qsizetype CandidateLines::place_of(Needle& needle, qsizetype from, qsizetype bound)
 {
+    if (needle.record) {
+        const qsizetype at = NeedlePlaces::find(*needle.record, text_.whole(), from, bound, needle.cursor);
+        if (at >= 0)
+            return at;
+    }
     if (from < needle.clear_from || from > needle.clear_to) {  // nothing known from there on
         needle.clear_from = needle.clear_to = from;
         needle.hit = false;
@@ -364,12 +452,15 @@ public:
     }
 
     // Finds sequences until one starts after line last or the search ends; the sequences found.
-    const std::vector<Section>& find_to(const MemoText& text, int last)
+    const std::vector<Section>& find_to(PreviewColouring& colour, int last)
     {
+        const MemoText& text = colour.lines();
         if (!starts_) {
-            starts_ = std::make_unique<CandidateLines>(text, std::initializer_list<const PreviewRule*>{&rules_.start},
+            starts_ = std::make_unique<CandidateLines>(text, colour.needle_places(),
+                                                       std::initializer_list<const PreviewRule*>{&rules_.start},
                                                        rules_.skip_after_m30);
-            ends_ = std::make_unique<CandidateLines>(text, std::initializer_list<const PreviewRule*>{&rules_.end},
+            ends_ = std::make_unique<CandidateLines>(text, colour.needle_places(),
+                                                     std::initializer_list<const PreviewRule*>{&rules_.end},
                                                      rules_.skip_after_m30);
         }
         while (!done_ && (sections_.empty() || sections_.back().s <= last)) {
@@ -432,7 +523,7 @@ public:
 
     void colour_lines(int first, int last) override
     {
-        const std::vector<Section>& sections = search_->find_to(colour_.lines(), last);
+        const std::vector<Section>& sections = search_->find_to(colour_, last);
         // The first sequence that reaches line first; sequences are in line order and so are
         // their last lines.
         auto it = std::lower_bound(sections.begin(), sections.end(), first,

@@ -27,6 +27,7 @@ namespace qurlex {
 class HighlightLayer;
 class LineColourer;
 class MemoText;
+class NeedlePlaces;
 class SectionSearch;
 class SinglePreview;
 
@@ -58,6 +59,8 @@ public:
     // The memo's lines as they are now, and the version of their text (see HighlightLayer).
     const MemoText& lines();
     quint64 text_version() const;
+    // Where the rules' texts stand in the memo's text as it is now, as far as found so far.
+    std::shared_ptr<NeedlePlaces> needle_places();
     // Ends a preview: caret to the start of the text, nothing selected, the memo repainted.
     // The view does not scroll, so typing a rule leaves the text where the user looks at it.
     void finish();
@@ -66,6 +69,7 @@ public:
 
 private:
     HighlightLayer& layer_;
+    std::shared_ptr<NeedlePlaces> places_;
 };
 
 // Shows the hour-glass for its lifetime, so every way out of a preview removes it.
@@ -95,13 +99,45 @@ struct PreviewRule {
 // places where the needle's first and last bytes both stand are picked out 16 bytes at a time.
 const char* find_bytes(const char* begin, const char* end, QByteArrayView needle);
 
+// Where needles (texts of rule alternatives) start in one memo text, recorded from the top of
+// the text as far as searches have read, and kept by the previews while the text stands: a
+// later search for the same needle (a new rule with the same alternative, a key taken back)
+// reads no byte of the text again, and a needle holding a recorded one (a key typed at either
+// end of an alternative) is only compared where that one stands.
+class NeedlePlaces {
+public:
+    struct Record {
+        QByteArray needle;
+        std::vector<qsizetype> places;  // every place where the needle starts before read_to
+        qsizetype read_to = 0;
+    };
+
+    explicit NeedlePlaces(quint64 text_version) : text_version_(text_version) {}
+    bool serves_text(quint64 text_version) const { return text_version == text_version_; }
+    // The record of a needle in whole (the text), kept or new.
+    std::shared_ptr<Record> record(QByteArrayView whole, const QByteArray& needle);
+    // The first place in [from, bound) of whole where the record's needle starts; bound when
+    // none; -1 when from lies too far past what is recorded (the caller searches itself).
+    // cursor: an index into the record's places kept by the caller between calls, so a search
+    // moving down the text finds its next place at once.
+    static qsizetype find(Record& record, QByteArrayView whole, qsizetype from, qsizetype bound, size_t& cursor);
+
+private:
+    static Record derived(QByteArrayView whole, const QByteArray& needle, const Record& held);
+
+    const quint64 text_version_;
+    std::vector<std::shared_ptr<Record>> records_;  // most recently asked for first
+};
+
 // The lines that may match some rules: those holding the text of one of their alternatives (the
 // letter of an address alternative), and "M30" when asked. Found by searching the memo's text
 // as a whole, many times faster than trying the rules line by line where few lines hold them.
 // The text must not change while this is used.
 class CandidateLines {
 public:
-    CandidateLines(const MemoText& text, std::initializer_list<const PreviewRule*> rules, bool m30);
+    // places: those of text, shared with other searches of it (none: nothing shared).
+    CandidateLines(const MemoText& text, std::shared_ptr<NeedlePlaces> places,
+                   std::initializer_list<const PreviewRule*> rules, bool m30);
     // The first line from line on, and not after line last, that may match; last + 1 when none
     // (line itself when line is past last or the text). Only the text up to line last is read,
     // and no part of it twice while the lines asked for move down.
@@ -112,6 +148,8 @@ public:
 private:
     struct Needle {
         QByteArray text;
+        std::shared_ptr<NeedlePlaces::Record> record;  // its places shared with other searches
+        size_t cursor = 0;                              // see NeedlePlaces::find
         // The needle starts nowhere in [clear_from, clear_to); when hit, it starts at clear_to.
         qsizetype clear_from = 0, clear_to = 0;
         bool hit = false;

@@ -443,6 +443,9 @@ private slots:
         const QStringList pocket4{"(POCKET4", ""};
         QTest::newRow("single rule narrowed by a key at its end")
             << 1 << QStringList{} << false << pocket4 << false << QStringLiteral("single narrowed");
+        QTest::newRow("single rule holding the text the sequences were searched for")
+            << 1 << QStringList{} << false << QStringList{"(POCKET45", ""} << false
+            << QStringLiteral("sequences with a held text");
         QTest::newRow("single rule widened by a key deleted at its end")
             << 1 << QStringList{} << false << pocket4 << false << QStringLiteral("single widened");
         QTest::newRow("single rule deleted back to an earlier one")
@@ -519,6 +522,11 @@ private slots:
                 rig->memo.SendScintilla(QsciScintillaBase::SCI_INSERTTEXT, static_cast<unsigned long>(at),
                                         "(POCKET4 EDIT)\n");
             }
+        } else if (before == QLatin1String("sequences with a held text")) {
+            // The sequences are searched to the end for a text the single item's rule holds.
+            lazy.inputs.config.tool_start = QStringLiteral("POCKET4");
+            lazy.inputs.config.tool_end = QStringLiteral("M5");
+            key_and_scroll_down(lazy, 3);
         } else if (before.startsWith(QLatin1String("single"))) {
             // Keys in the single item's start text before the last one.
             QString& start = lazy.inputs.single.begin_text;
