@@ -84,6 +84,12 @@ PreviewRule::PreviewRule(const QString& text)
     set_values(items, text);
 }
 
+bool PreviewRule::texts_only() const
+{
+    return std::all_of(items.begin(), items.end(),
+                       [](const value_record& r) { return r.value_type == value_text || r.value_type == value_empty; });
+}
+
 bool PreviewRule::found_in(QByteArrayView line) const
 {
     qsizetype len = 0;
@@ -280,6 +286,16 @@ struct SectionRules {
     }
     PreviewRule start, start_contains, start_not_contain, end, end_contains, end_not_contain;
     bool skip_after_m30;
+    // No filter and no M30 to look for, and the rule made of texts only: every line holding
+    // one of its texts matches it, so a line that the candidates give needs no test.
+    bool start_by_candidates() const
+    {
+        return !skip_after_m30 && !start_contains.given && !start_not_contain.given && start.texts_only();
+    }
+    bool end_by_candidates() const
+    {
+        return !skip_after_m30 && !end_contains.given && !end_not_contain.given && end.texts_only();
+    }
 };
 
 // The Tools tab's item. The start text is searched as one literal text, never split into
@@ -314,7 +330,10 @@ struct ItemRules {
 // ends the search on an M30 line first.
 int find_start_line(const MemoText& text, const SectionRules& rules, CandidateLines& candidates, int from)
 {
+    const bool by_candidates = rules.start_by_candidates() && candidates.hold_a_needle();
     for (int j = candidates.next(from); j < text.count(); j = candidates.next(j + 1)) {
+        if (by_candidates)
+            return j;
         const QByteArrayView line = text.line(j);
         if (rules.skip_after_m30 && holds_m30(line))
             return -1;
@@ -331,7 +350,10 @@ int find_start_line(const MemoText& text, const SectionRules& rules, CandidateLi
 // The first end line from the start line on (the start line itself first), -1 for none.
 int find_end_line(const MemoText& text, const SectionRules& rules, CandidateLines& candidates, int start)
 {
+    const bool by_candidates = rules.end_by_candidates() && candidates.hold_a_needle();
     for (int j = candidates.next(start); j < text.count(); j = candidates.next(j + 1)) {
+        if (by_candidates)
+            return j;
         const QByteArrayView line = text.line(j);
         if (rules.end_contains.given && !rules.end_contains.found_in(line))
             continue;

@@ -92,6 +92,8 @@ struct PreviewRule {
     // 0-based position of the first matching alternative, -1 for none; len its length.
     qsizetype pos(QByteArrayView line, qsizetype& len) const { return pos_item(items, line, len); }
     bool found_in(QByteArrayView line) const;
+    // Every alternative is a text (none an address): a line holding one of them is found.
+    bool texts_only() const;
 };
 
 // The first place of needle in [begin, end); end when it is nowhere there (an empty needle
@@ -144,6 +146,9 @@ public:
     int next(int line, int last);
     // The same to the end of the text: the line count when none.
     int next(int line);
+    // Each line given holds one of the needles (none holds a line end, which would make every
+    // line a candidate).
+    bool hold_a_needle() const { return !every_line_; }
 
 private:
     struct Needle {
