@@ -217,8 +217,8 @@ CandidateLines::CandidateLines(const MemoText& text, std::shared_ptr<NeedlePlace
         for (const value_record& r : rule->items) {
             if (r.value_type == value_text && !r.s.isEmpty())
                 add(r.s);
-            else if (r.value_type == value_address)
-                add(QByteArray(1, r.address));
+            else if (r.value_type == value_address)  // its letter: s holds one of several bytes
+                add(r.s.isEmpty() ? QByteArray(1, r.address) : r.s);
         }
     if (m30)
         add("M30");

@@ -887,9 +887,15 @@ private slots:
     void memo_and_preview_read_latin1_and_utf8_alike_data()
     {
         QTest::addColumn<bool>("latin1");
+        QTest::addColumn<QString>("rule");
         QTest::addColumn<QString>("codes");
-        QTest::newRow("Latin-1 file") << true << "000000000000000411400";
-        QTest::newRow("UTF-8 file") << false << "00000000000000004411400";
+        const QString o_stroke = QString::fromUtf8("\u00d8");
+        QTest::newRow("Latin-1 file") << true << o_stroke << "000000000000000411400";
+        QTest::newRow("UTF-8 file") << false << o_stroke << "00000000000000004411400";
+        QTest::newRow("Latin-1 file, address rule of that letter")
+            << true << QStringLiteral("^") + o_stroke + QStringLiteral("63") << "000000000000000044400";
+        QTest::newRow("UTF-8 file, address rule of a letter of two bytes")
+            << false << QStringLiteral("^") + o_stroke + QStringLiteral("63") << "00000000000000000044400";
     }
     void memo_and_preview_read_latin1_and_utf8_alike()
     {
@@ -899,7 +905,8 @@ private slots:
         rig.memo.load_bytes((latin1 ? line.toLatin1() : line.toUtf8()) + "\n");
         rig.layer.InitHighLightArray();
         QCOMPARE(rig.memo.text(0).trimmed(), line);
-        rig.inputs.single = rule_item(QString::fromUtf8("\u00d8"), false, {}, {}, QStringLiteral(")"), false);
+        QFETCH(QString, rule);
+        rig.inputs.single = rule_item(rule, false, {}, {}, QStringLiteral(")"), false);
         rig.items.highlight_editor_single();
         QTEST(rig.codes().value(0), "codes");
     }
