@@ -98,7 +98,7 @@ struct Edit {
     bool at_end = false;  // the memo shows the end of the text, so every line above is looked at
     // When given, the edit is set to this text before each key, untimed and without a key, with
     // "%" replaced by a letter that stands nowhere in the program, a different one each time for
-    // six keys in turn: every key then makes a rule that none of the last four keys made, so no
+    // five keys in turn: every key then makes a rule that none of the last four keys made, so no
     // search kept from an earlier key serves it.
     const char* fresh_rule = nullptr;
 };
@@ -106,8 +106,8 @@ struct Edit {
 // The rule an edit with fresh_rule holds before key k.
 QString fresh_rule(const Edit& e, int k)
 {
-    static const char letters[] = "QRUVWK";
-    return QString::fromLatin1(e.fresh_rule).replace(QLatin1Char('%'), QLatin1Char(letters[k % 6]));
+    static const char letters[] = "JQUVW";
+    return QString::fromLatin1(e.fresh_rule).replace(QLatin1Char('%'), QLatin1Char(letters[k % 5]));
 }
 
 // Lines holding at least one coloured character: shows that the keys really recoloured.
