@@ -95,9 +95,13 @@ public:
         const MemoText& text = colour.lines();
         last = std::min(last, text.count() - 1);
         if (found_ < 0 && searched_ <= last) {
-            if (!candidates_)
+            if (!candidates_) {
                 candidates_ = std::make_unique<CandidateLines>(
                     text, colour.needle_places(), std::initializer_list<const PreviewRule*>{&rules_.start}, false);
+                if (rules_.contains.given)
+                    filter_ = std::make_unique<CandidateLines>(
+                        text, colour.needle_places(), std::initializer_list<const PreviewRule*>{&rules_.contains}, false);
+            }
             if (first <= searched_ || first_match(text, first, last) >= 0)
                 search_to(text, last);
         }
@@ -108,10 +112,26 @@ private:
     // The first line of from..last that takes colours, -1 for none.
     int first_match(const MemoText& text, int from, int last)
     {
-        for (int j = candidates_->next(from, last); j <= last; j = candidates_->next(j + 1, last))
+        for (int j = next_candidate(from, last); j <= last; j = next_candidate(j + 1, last))
             if (rules_.place(text.line(j)).p >= 0)
                 return j;
         return -1;
+    }
+
+    // The first line from line on, not after last, that may take colours: it holds the start
+    // text and, when the item has a "contains" rule, one of that rule's texts too (where many
+    // lines hold the start text and few pass the filter, those few are all that is read).
+    // last + 1 when none.
+    int next_candidate(int line, int last)
+    {
+        int j = candidates_->next(line, last);
+        while (filter_ && j <= last) {
+            const int k = filter_->next(j, last);
+            if (k == j)
+                break;
+            j = candidates_->next(k, last);
+        }
+        return j;
     }
 
     // Goes on from the lines searched to line last at the latest; found_ once found.
@@ -128,6 +148,7 @@ private:
     int searched_ = 0;  // lines above this one take no colours
     int found_ = -1;    // the line that takes them, once found
     std::unique_ptr<CandidateLines> candidates_;  // lines that may hold the start text
+    std::unique_ptr<CandidateLines> filter_;      // lines that may pass the "contains" rule
 };
 
 namespace {

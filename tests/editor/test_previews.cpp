@@ -406,7 +406,7 @@ private slots:
         QTest::addColumn<int>("tab");
         QTest::addColumn<QStringList>("config");  // start, start contains, end, end not contain
         QTest::addColumn<bool>("skip_after_m30");
-        QTest::addColumn<QStringList>("item");  // start, end
+        QTest::addColumn<QStringList>("item");  // start, end, contains
         QTest::addColumn<bool>("first_only");
         QTest::addColumn<QString>("before");  // what the lazy memo went through first (see below)
         const QStringList t_m5{"T", "", "M5", ""};
@@ -454,6 +454,9 @@ private slots:
             << 1 << QStringList{} << false << QStringList{"M5", ""} << false << QStringLiteral("memo edit");
         QTest::newRow("single item after the memo was edited below its first line")
             << 1 << QStringList{} << false << pocket4 << false << QStringLiteral("memo edit below");
+        QTest::newRow("single item whose line filter few lines pass")
+            << 1 << QStringList{} << false << QStringList{"G1", "", "Y57;^Y49"} << false
+            << QStringLiteral("view below first line");
         QTest::newRow("single item first line scrolled into view after a key below it")
             << 1 << QStringList{} << false << QStringList{"Y5", ""} << false
             << QStringLiteral("view below first line");
@@ -476,7 +479,7 @@ private slots:
             c.end_tool_not_contain = config.value(3);
             c.skip_after_m30 = skip_after_m30;
             ItemControls& i = tab == 0 ? rig.inputs.tool : tab == 1 ? rig.inputs.single : rig.inputs.list;
-            i = rule_item(item.value(0), false, QString(), QString(), item.value(1), false);
+            i = rule_item(item.value(0), false, item.value(2), QString(), item.value(1), false);
             i.first_only = first_only;
             rig.inputs.tab = tab;
         };
@@ -842,6 +845,10 @@ private slots:
         QTest::newRow("line contains and not contain")
             << true << QStringList{"T", "", "M6", "G0"} << false << false << QStringList{"T1", "T2 M6", "G0 T3 M6"}
             << QStringList{"00", "41111", "00000000"};
+        QTest::newRow("single: first line holding the start text that passes line contains")
+            << false << QStringList{"T", "", "M6;^H2", ""} << false << false
+            << QStringList{"T1", "T5 H3", "G0 H2", "T3 H2", "T4 M6"}
+            << QStringList{"00", "00000", "00000", "41111", "00000"};
         QTest::newRow("empty start text colours nothing")
             << true << QStringList{"", "M", "", ""} << false << false << QStringList{"T1 M6"} << QStringList{"00000"};
         QTest::newRow("address start rule") << false << QStringList{"^T1", "M", "", ""} << true << false
