@@ -3,7 +3,7 @@
 // over a generated NC program of 10,000, 200,000 and 1,000,000 lines, in a rule edit of each tab,
 // first with the top of the text on screen, then with its end (the lines above the view decide
 // the colours there: the tool sequences are counted from the top, a single item's first line
-// found from it).
+// found from it), and with keys that make rules no earlier key made.
 //
 //   bench_keyrelease [keys]     (default 41 keys per edit and text)
 //
@@ -30,6 +30,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <cstring>
 #include <dlfcn.h>
 #include <sys/vfs.h>
 #include <vector>
@@ -95,7 +96,19 @@ struct Edit {
     QLineEdit* FormatWindow::*edit;
     const char* keys;  // typed in turn, one per measured key release
     bool at_end = false;  // the memo shows the end of the text, so every line above is looked at
+    // When given, the edit is set to this text before each key, untimed and without a key, with
+    // "%" replaced by a letter that stands nowhere in the program, a different one each time for
+    // five keys in turn: every key then makes a rule that none of the last four keys made, so no
+    // search kept from an earlier key serves it.
+    const char* fresh_rule = nullptr;
 };
+
+// The rule an edit with fresh_rule holds before key k.
+QString fresh_rule(const Edit& e, int k)
+{
+    static const char letters[] = "JQUVW";
+    return QString::fromLatin1(e.fresh_rule).replace(QLatin1Char('%'), QLatin1Char(letters[k % 5]));
+}
 
 // Lines holding at least one coloured character: shows that the keys really recoloured.
 int coloured_lines(FormatWindow& form)
@@ -147,6 +160,10 @@ bool run(int lines, int keys)
         {"Tools, view at end", 0, &FormatWindow::ToolFieldStart, "1\b", true},
         {"Items, view at end", 1, &FormatWindow::StartText, "Q\b", true},  // "OQ" is nowhere
         {"Config, view at end", 3, &FormatWindow::ToolStart, " \b", true},
+        // Sequences ending at "M5" or a letter found nowhere: all sequences are searched again.
+        {"Config, new rule, at end", 3, &FormatWindow::ToolEnd, "5", true, "%;M"},
+        // The first line of "M30" is the last but one: the whole text is searched for the rule.
+        {"Items, new rule, at end", 1, &FormatWindow::StartText, "0", true, "%;M3"},
     };
     std::printf("%d lines (%lld bytes), bar %.0f ms median\n", form.MyEditor->line_count(),
                 static_cast<long long>(program.size()), kBarMs);
@@ -160,8 +177,11 @@ bool run(int lines, int keys)
         edit->end(false);
         std::vector<double> times;
         const long flushes_before = flushes;
-        for (int k = 0; k < keys; ++k)
-            times.push_back(time_key(form, edit, e.keys[k % 2]));
+        for (int k = 0; k < keys; ++k) {
+            if (e.fresh_rule)
+                edit->setText(fresh_rule(e, k));
+            times.push_back(time_key(form, edit, e.keys[k % std::strlen(e.keys)]));
+        }
         const double per_key = double(flushes - flushes_before) / keys;
         const double m = median(times);
         const double worst = *std::max_element(times.begin(), times.end());

@@ -61,6 +61,11 @@ int MemoText::line_at(qsizetype offset) const
     return int(after - starts_.begin()) - 1;
 }
 
+int MemoText::line_at(qsizetype offset, int from_line) const
+{
+    return int(gallop_lower_bound(starts_, size_t(from_line), offset + 1)) - 1;
+}
+
 void MemoText::scan(const char* text, qsizetype size)
 {
     text_ = text;

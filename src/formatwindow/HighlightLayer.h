@@ -27,6 +27,7 @@
 #include <QObject>
 #include <QtGlobal>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -66,6 +67,9 @@ public:
     qsizetype line_start(int index) const { return starts_[size_t(index)]; }
     // The line holding the character at offset (0 <= offset < whole().size()).
     int line_at(qsizetype offset) const;
+    // The same, looked for from line from_line down (which starts at or before offset): quick
+    // when the line is a few lines further down.
+    int line_at(qsizetype offset, int from_line) const;
 
 private:
     const char* text_ = nullptr;
@@ -73,6 +77,21 @@ private:
     std::vector<qsizetype> starts_;  // offset of each line's first character
     std::vector<qsizetype> ends_;    // offset of each line's end (its line-end characters excluded)
 };
+
+// The first index i >= from of an ascending list with v[i] >= value (v.size() when none), where
+// every entry before from is less than value: looked for close to from first, so a search
+// moving down the list reads few entries of it.
+inline size_t gallop_lower_bound(const std::vector<qsizetype>& v, size_t from, qsizetype value)
+{
+    size_t lo = from, hi = from, step = 1;
+    while (hi < v.size() && v[hi] < value) {
+        lo = hi + 1;
+        hi += step;
+        step *= 2;
+    }
+    return size_t(std::lower_bound(v.begin() + qsizetype(lo), v.begin() + qsizetype(std::min(hi, v.size())), value) -
+                  v.begin());
+}
 
 // The highlight list: one code string per memo line, held one after the other in one buffer.
 class HighlightCodes {

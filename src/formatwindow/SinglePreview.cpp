@@ -28,23 +28,145 @@ bool SinglePreview::contains_eol(const value_list_type& items, QByteArrayView li
     return false;
 }
 
-namespace {
-
 // Where an item's value stands on a line: the start text at p (len_s long) and the end of the
 // value at e, where an end text len_e long begins (the line's length and 0 without one).
 struct Placement {
     qsizetype p = -1, len_s = 0, e = 0, len_e = 0;
 };
 
+// The rules of a single or list item that decide where its value stands on a line.
+struct ItemLineRules {
+    explicit ItemLineRules(const ItemControls& item)
+        : start(item.begin_text), end(item.end_text), contains(item.contains), not_contain(item.not_contain)
+    {
+    }
+
+    // The placement of the value on a line that takes colours; p is -1 for any other line
+    // (filtered out, no start text, or the start text on the column just before the end of
+    // the value).
+    Placement place(QByteArrayView line) const
+    {
+        Placement at;
+        if (contains.given && !contains.found_in(line))
+            return at;
+        if (not_contain.given && not_contain.found_in(line))
+            return at;
+        at.p = start.pos(line, at.len_s);
+        if (at.p < 0)
+            return at;
+        at.e = line.size();
+        if (SinglePreview::contains_eol(end.items, line))
+            at.e = end.pos(line, at.len_e);
+        if (at.p == at.e - 1)  // e - 1 is the last column of the value
+            at.p = -1;
+        return at;
+    }
+
+    const PreviewRule start, end, contains, not_contain;
+};
+
+// The first line a single item colours (the first whose placement has a start), searched from
+// the top only as far as the lines asked for need, and kept while the text and the item's
+// rules stand: a key taken back, or a scroll, goes on from what was found.
+class FirstLineSearch {
+public:
+    FirstLineSearch(const ItemControls& item, quint64 text_version)
+        : item_(item), rules_(item), text_version_(text_version)
+    {
+    }
+
+    bool serves_text(quint64 text_version) const { return text_version == text_version_; }
+    // Whether this is the search of this text under these rules (the include boxes move no line).
+    bool serves(const ItemControls& item, quint64 text_version) const
+    {
+        return serves_text(text_version) && item.begin_text == item_.begin_text &&
+               item.end_text == item_.end_text && item.contains == item_.contains &&
+               item.not_contain == item_.not_contain;
+    }
+
+    const ItemLineRules& rules() const { return rules_; }
+
+    // The first line that takes colours when it lies in first..last, else -1. When no line of
+    // first..last takes colours, the lines above them are not searched: none shown takes colours
+    // whatever stands there. Otherwise the search from the top ends at the first line shown
+    // that takes colours, at the latest.
+    int first_in(PreviewColouring& colour, int first, int last)
+    {
+        const MemoText& text = colour.lines();
+        last = std::min(last, text.count() - 1);
+        if (found_ < 0 && searched_ <= last) {
+            if (!candidates_) {
+                candidates_ = std::make_unique<CandidateLines>(
+                    text, colour.needle_places(), std::initializer_list<const PreviewRule*>{&rules_.start}, false);
+                if (rules_.contains.given)
+                    filter_ = std::make_unique<CandidateLines>(
+                        text, colour.needle_places(), std::initializer_list<const PreviewRule*>{&rules_.contains}, false);
+            }
+            if (first <= searched_ || first_match(text, first, last) >= 0)
+                search_to(text, last);
+        }
+        return found_ >= first && found_ <= last ? found_ : -1;
+    }
+
+private:
+    // The first line of from..last that takes colours, -1 for none.
+    int first_match(const MemoText& text, int from, int last)
+    {
+        for (int j = next_candidate(from, last); j <= last; j = next_candidate(j + 1, last))
+            if (rules_.place(text.line(j)).p >= 0)
+                return j;
+        return -1;
+    }
+
+    // The first line from line on, not after last, that may take colours: it holds the start
+    // text and, when the item has a "contains" rule, one of that rule's texts too (where many
+    // lines hold the start text and few pass the filter, those few are all that is read).
+    // last + 1 when none.
+    int next_candidate(int line, int last)
+    {
+        int j = candidates_->next(line, last);
+        while (filter_ && j <= last) {
+            const int k = filter_->next(j, last);
+            if (k == j)
+                break;
+            j = candidates_->next(k, last);
+        }
+        return j;
+    }
+
+    // Goes on from the lines searched to line last at the latest; found_ once found.
+    void search_to(const MemoText& text, int last)
+    {
+        const int j = first_match(text, searched_, last);
+        found_ = j;
+        searched_ = j >= 0 ? j : last + 1;
+    }
+
+    const ItemControls item_;
+    const ItemLineRules rules_;
+    const quint64 text_version_;
+    int searched_ = 0;  // lines above this one take no colours
+    int found_ = -1;    // the line that takes them, once found
+    std::unique_ptr<CandidateLines> candidates_;  // lines that may hold the start text
+    std::unique_ptr<CandidateLines> filter_;      // lines that may pass the "contains" rule
+};
+
+namespace {
+
 // Colours the lines of a single or list item when they are needed. A list item's lines stand
-// alone; a single item colours only the first line that takes colours, so the lines above
-// those asked for are looked at (once) until that line is found.
+// alone; a single item colours only the first line that takes colours, found by its search.
 class ItemColourer : public LineColourer {
 public:
-    ItemColourer(PreviewColouring& colour, const ItemControls& item, bool first_line_only)
-        : colour_(colour), start_(item.begin_text), end_(item.end_text), contains_(item.contains),
-          not_contain_(item.not_contain), include_start_(item.include_begin_text),
-          include_end_(item.include_end_text), first_line_only_(first_line_only)
+    // A list item: every line that takes colours.
+    ItemColourer(PreviewColouring& colour, const ItemControls& item)
+        : colour_(colour), own_rules_(std::make_unique<ItemLineRules>(item)), rules_(*own_rules_),
+          include_start_(item.include_begin_text), include_end_(item.include_end_text)
+    {
+    }
+    // A single item: the first line its search finds.
+    ItemColourer(PreviewColouring& colour, const ItemControls& item, std::shared_ptr<FirstLineSearch> search)
+        : colour_(colour), search_(std::move(search)), rules_(search_->rules()),
+          include_start_(item.include_begin_text), include_end_(item.include_end_text)
     {
     }
 
@@ -52,53 +174,20 @@ public:
     {
         const MemoText& text = colour_.lines();
         last = std::min(last, text.count() - 1);
-        if (!first_line_only_) {
+        if (!search_) {
             for (int r = first; r <= last; ++r)
                 colour_line(r, text.line(r));
             return;
         }
-        if (!candidates_)
-            candidates_ = std::make_unique<CandidateLines>(text, std::initializer_list<const PreviewRule*>{&start_},
-                                                           false);
-        // Looks no further than it must: a search past the line found would cross the whole text.
-        while (found_ < 0) {
-            searched_ = candidates_->next(searched_);
-            if (searched_ > last)
-                break;
-            if (place(text.line(searched_)).p >= 0)
-                found_ = searched_;
-            else
-                ++searched_;
-        }
-        if (found_ >= first && found_ <= last)
-            colour_line(found_, text.line(found_));
+        const int found = search_->first_in(colour_, first, last);
+        if (found >= 0)
+            colour_line(found, text.line(found));
     }
 
 private:
-    // The placement of the value on a line that takes colours; p is -1 for any other line
-    // (filtered out, no start text, or the start text on the column just before the end of
-    // the value).
-    Placement place(QByteArrayView line) const
-    {
-        Placement at;
-        if (contains_.given && !contains_.found_in(line))
-            return at;
-        if (not_contain_.given && not_contain_.found_in(line))
-            return at;
-        at.p = start_.pos(line, at.len_s);
-        if (at.p < 0)
-            return at;
-        at.e = line.size();
-        if (SinglePreview::contains_eol(end_.items, line))
-            at.e = end_.pos(line, at.len_e);
-        if (at.p == at.e - 1)  // e - 1 is the last column of the value
-            at.p = -1;
-        return at;
-    }
-
     void colour_line(int row, QByteArrayView line)
     {
-        const Placement at = place(line);
+        const Placement at = rules_.place(line);
         if (at.p < 0)
             return;
         if (at.p > at.e - 1) {  // the end text starts at or left of the start text: only the start text
@@ -111,11 +200,10 @@ private:
     }
 
     PreviewColouring& colour_;
-    const PreviewRule start_, end_, contains_, not_contain_;
-    const bool include_start_, include_end_, first_line_only_;
-    int searched_ = 0;  // single item: lines above this one take no colours
-    int found_ = -1;    // single item: the line that takes them, once found
-    std::unique_ptr<CandidateLines> candidates_;  // single item: lines that may hold its start text
+    std::shared_ptr<FirstLineSearch> search_;  // single item
+    std::unique_ptr<ItemLineRules> own_rules_;  // list item
+    const ItemLineRules& rules_;
+    const bool include_start_, include_end_;
 };
 
 }  // namespace
@@ -130,7 +218,11 @@ void SinglePreview::preview(ItemKind kind, bool first_line_only)
         colour_.invalidate();
         return;
     }
-    colour_.colour_lazily(std::make_unique<ItemColourer>(colour_, item, first_line_only));
+    if (first_line_only)
+        colour_.colour_lazily(
+            std::make_unique<ItemColourer>(colour_, item, kept_search(searches_, item, colour_.text_version())));
+    else
+        colour_.colour_lazily(std::make_unique<ItemColourer>(colour_, item));
     colour_.finish();
 }
 

@@ -9,6 +9,8 @@
 
 namespace qurlex {
 
+class FirstLineSearch;
+
 class SinglePreview {
 public:
     SinglePreview(PreviewColouring& colouring, PreviewInputs& inputs) : colour_(colouring), inputs_(inputs) {}
@@ -26,6 +28,10 @@ private:
 
     PreviewColouring& colour_;
     PreviewInputs& inputs_;
+    // The single item's first line depends only on the text and the item's rules: the searches
+    // of the last few rules are kept, so a key taken back, or a key in a list rule between two
+    // of the single item's, finds it waiting.
+    std::vector<std::shared_ptr<FirstLineSearch>> searches_;  // most recent first
 };
 
 }  // namespace qurlex

@@ -9,6 +9,10 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace qurlex {
 
 namespace hc = highlight_colour;
@@ -50,6 +54,13 @@ quint64 PreviewColouring::text_version() const
     return layer_.text_version();
 }
 
+std::shared_ptr<NeedlePlaces> PreviewColouring::needle_places()
+{
+    if (!places_ || !places_->serves_text(text_version()))
+        places_ = std::make_shared<NeedlePlaces>(text_version());
+    return places_;
+}
+
 void PreviewColouring::finish()
 {
     layer_.memo().SendScintilla(QsciScintillaBase::SCI_SETEMPTYSELECTION, 0UL);
@@ -73,46 +84,183 @@ PreviewRule::PreviewRule(const QString& text)
     set_values(items, text);
 }
 
+bool PreviewRule::texts_only() const
+{
+    return std::all_of(items.begin(), items.end(),
+                       [](const value_record& r) { return r.value_type == value_text || r.value_type == value_empty; });
+}
+
 bool PreviewRule::found_in(QByteArrayView line) const
 {
     qsizetype len = 0;
     return pos(line, len) >= 0;
 }
 
-CandidateLines::CandidateLines(const MemoText& text, std::initializer_list<const PreviewRule*> rules, bool m30)
+const char* find_bytes(const char* begin, const char* end, QByteArrayView needle)
+{
+    const size_t m = size_t(needle.size());
+    if (m == 0)
+        return begin;
+    if (end - begin < qsizetype(m))
+        return end;
+    if (m == 1) {
+        const void* at = std::memchr(begin, needle.front(), size_t(end - begin));
+        return at ? static_cast<const char*>(at) : end;
+    }
+#if defined(__SSE2__)
+    // Each bit of the mask is a place where the needle's first and last bytes both stand; only
+    // those places are compared in full.
+    const __m128i first = _mm_set1_epi8(needle.front());
+    const __m128i last = _mm_set1_epi8(needle.back());
+    const char* p = begin;
+    for (; end - p >= qsizetype(m) - 1 + 16; p += 16) {
+        const __m128i at_first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i at_last = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + m - 1));
+        unsigned mask = unsigned(
+            _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(at_first, first), _mm_cmpeq_epi8(at_last, last))));
+        for (; mask != 0; mask &= mask - 1) {
+            const char* at = p + __builtin_ctz(mask);
+            if (std::memcmp(at + 1, needle.data() + 1, m - 2) == 0)
+                return at;
+        }
+    }
+    begin = p;  // fewer than 16 places left
+#endif
+    const void* at = memmem(begin, size_t(end - begin), needle.data(), m);
+    return at ? static_cast<const char*>(at) : end;
+}
+
+namespace {
+// A needle standing in more places than this is not recorded: it stands so densely that a
+// search for it stops soon anyway, and its places would take much memory.
+constexpr size_t kMaxPlaces = size_t(1) << 17;
+constexpr size_t kKeptNeedles = 16;
+// A search from further past what is recorded of a needle is not recorded: the bytes between
+// would be read for nothing (a single item's first line is looked for on screen first).
+constexpr qsizetype kMaxGap = qsizetype(1) << 20;
+}  // namespace
+
+qsizetype NeedlePlaces::find(Record& r, QByteArrayView whole, qsizetype from, qsizetype bound, size_t& cursor)
+{
+    if (from - r.read_to > kMaxGap || r.places.size() >= kMaxPlaces)
+        return -1;
+    if (cursor > r.places.size() || (cursor > 0 && r.places[cursor - 1] >= from))
+        cursor = 0;  // the search went back up
+    cursor = gallop_lower_bound(r.places, cursor, from);
+    if (cursor < r.places.size())
+        return std::min(r.places[cursor], bound);
+    // Reads on from what is recorded (the gap up to from included, so the record stays whole).
+    // A needle starting before bound may end after it.
+    const char* end = whole.data() + std::min(whole.size(), bound + r.needle.size() - 1);
+    while (r.read_to < bound && r.places.size() < kMaxPlaces) {
+        const qsizetype at = find_bytes(whole.data() + r.read_to, end, r.needle) - whole.data();
+        if (at >= bound) {
+            r.read_to = bound;
+            break;
+        }
+        r.places.push_back(at);
+        r.read_to = at + 1;
+        if (at >= from)
+            return at;
+    }
+    return r.read_to >= bound ? bound : -1;
+}
+
+std::shared_ptr<NeedlePlaces::Record> NeedlePlaces::record(QByteArrayView whole, const QByteArray& needle)
+{
+    auto it = std::find_if(records_.begin(), records_.end(), [&](const auto& r) { return r->needle == needle; });
+    std::shared_ptr<Record> record;
+    if (it != records_.end()) {
+        record = *it;
+        records_.erase(it);
+    } else {
+        // The longest recorded needle inside this one gives the places it may stand at.
+        const Record* held = nullptr;
+        for (const auto& r : records_)
+            if (r->places.size() < kMaxPlaces && needle.contains(r->needle) &&
+                (!held || r->needle.size() > held->needle.size()))
+                held = r.get();
+        record = std::make_shared<Record>(held ? derived(whole, needle, *held) : Record{needle, {}, 0});
+    }
+    records_.insert(records_.begin(), record);
+    if (records_.size() > kKeptNeedles)
+        records_.pop_back();
+    return record;
+}
+
+// Where needle stands, from the places of a needle it holds: wherever needle starts at q, held
+// starts at q + shift, so the places of needle before held.read_to - shift are all among them.
+NeedlePlaces::Record NeedlePlaces::derived(QByteArrayView whole, const QByteArray& needle, const Record& held)
+{
+    Record r;
+    r.needle = needle;
+    const qsizetype shift = needle.indexOf(held.needle);
+    r.read_to = std::max<qsizetype>(held.read_to - shift, 0);
+    for (const qsizetype p : held.places) {
+        const qsizetype q = p - shift;
+        if (q >= 0 && q < r.read_to && whole.size() - q >= needle.size() &&
+            std::memcmp(whole.data() + q, needle.constData(), size_t(needle.size())) == 0)
+            r.places.push_back(q);
+    }
+    return r;
+}
+
+CandidateLines::CandidateLines(const MemoText& text, std::shared_ptr<NeedlePlaces> places,
+                               std::initializer_list<const PreviewRule*> rules, bool m30)
     : text_(text)
 {
+    const auto add = [&](const QByteArray& needle) {
+        needles_.push_back(Needle{needle, places ? places->record(text.whole(), needle) : nullptr});
+        every_line_ = every_line_ || needle.contains('\n') || needle.contains('\r');
+    };
     for (const PreviewRule* rule : rules)
         for (const value_record& r : rule->items) {
             if (r.value_type == value_text && !r.s.isEmpty())
-                needles_.push_back(r.s);
-            else if (r.value_type == value_address)
-                needles_.push_back(QByteArray(1, r.address));
+                add(r.s);
+            else if (r.value_type == value_address)  // its letter: s holds one of several bytes
+                add(r.s.isEmpty() ? QByteArray(1, r.address) : r.s);
         }
     if (m30)
-        needles_.push_back("M30");
-    for (const QByteArray& n : needles_)
-        every_line_ = every_line_ || n.contains('\n') || n.contains('\r');
-    found_.assign(needles_.size(), -1);
+        add("M30");
 }
 
 int CandidateLines::next(int line)
 {
-    if (every_line_ || line >= text_.count())
+    return next(line, text_.count() - 1);
+}
+
+int CandidateLines::next(int line, int last)
+{
+    if (every_line_ || line > last || line >= text_.count())
         return line;
-    const QByteArrayView whole = text_.whole();
     const qsizetype from = text_.line_start(line);
-    qsizetype first = whole.size();
-    for (size_t i = 0; i < needles_.size(); ++i) {
-        if (found_[i] < from && found_[i] != whole.size()) {
-            // The C library's search runs several times faster than QByteArrayView::indexOf here.
-            const void* at = memmem(whole.data() + from, size_t(whole.size() - from), needles_[i].constData(),
-                                    size_t(needles_[i].size()));
-            found_[i] = at ? static_cast<const char*>(at) - whole.data() : whole.size();
-        }
-        first = std::min(first, found_[i]);
+    const qsizetype bound = last + 1 < text_.count() ? text_.line_start(last + 1) : text_.whole().size();
+    qsizetype first = bound;
+    for (Needle& needle : needles_)
+        first = std::min(first, place_of(needle, from, bound));
+    return first < bound ? text_.line_at(first, line) : last + 1;
+}
+
+qsizetype CandidateLines::place_of(Needle& needle, qsizetype from, qsizetype bound)
+{
+    if (needle.record) {
+        const qsizetype at = NeedlePlaces::find(*needle.record, text_.whole(), from, bound, needle.cursor);
+        if (at >= 0)
+            return at;
     }
-    return first < whole.size() ? text_.line_at(first) : text_.count();
+    if (from < needle.clear_from || from > needle.clear_to) {  // nothing known from there on
+        needle.clear_from = needle.clear_to = from;
+        needle.hit = false;
+    }
+    if (!needle.hit && needle.clear_to < bound) {
+        // A needle starting before bound may end after it.
+        const QByteArrayView whole = text_.whole();
+        const char* end = whole.data() + std::min(whole.size(), bound + needle.text.size() - 1);
+        const qsizetype at = find_bytes(whole.data() + needle.clear_to, end, needle.text) - whole.data();
+        needle.hit = at < bound;
+        needle.clear_to = needle.hit ? at : bound;
+    }
+    return needle.hit ? std::min(needle.clear_to, bound) : bound;
 }
 
 namespace {
@@ -138,6 +286,16 @@ struct SectionRules {
     }
     PreviewRule start, start_contains, start_not_contain, end, end_contains, end_not_contain;
     bool skip_after_m30;
+    // No filter and no M30 to look for, and the rule made of texts only: every line holding
+    // one of its texts matches it, so a line that the candidates give needs no test.
+    bool start_by_candidates() const
+    {
+        return !skip_after_m30 && !start_contains.given && !start_not_contain.given && start.texts_only();
+    }
+    bool end_by_candidates() const
+    {
+        return !skip_after_m30 && !end_contains.given && !end_not_contain.given && end.texts_only();
+    }
 };
 
 // The Tools tab's item. The start text is searched as one literal text, never split into
@@ -172,7 +330,10 @@ struct ItemRules {
 // ends the search on an M30 line first.
 int find_start_line(const MemoText& text, const SectionRules& rules, CandidateLines& candidates, int from)
 {
+    const bool by_candidates = rules.start_by_candidates() && candidates.hold_a_needle();
     for (int j = candidates.next(from); j < text.count(); j = candidates.next(j + 1)) {
+        if (by_candidates)
+            return j;
         const QByteArrayView line = text.line(j);
         if (rules.skip_after_m30 && holds_m30(line))
             return -1;
@@ -189,7 +350,10 @@ int find_start_line(const MemoText& text, const SectionRules& rules, CandidateLi
 // The first end line from the start line on (the start line itself first), -1 for none.
 int find_end_line(const MemoText& text, const SectionRules& rules, CandidateLines& candidates, int start)
 {
+    const bool by_candidates = rules.end_by_candidates() && candidates.hold_a_needle();
     for (int j = candidates.next(start); j < text.count(); j = candidates.next(j + 1)) {
+        if (by_candidates)
+            return j;
         const QByteArrayView line = text.line(j);
         if (rules.end_contains.given && !rules.end_contains.found_in(line))
             continue;
@@ -243,16 +407,16 @@ bool colour_item_line(PreviewColouring& colour, const ItemRules& item, int r, QB
     return true;
 }
 
-// Colours the item on lines from..to of the sequence start..end (from..to inside it). With
-// First Only the lines before from are looked at too, since a line coloured there ends the
-// sequence's colouring.
+// Colours the item on lines from..to that lie in the sequence start..end (lines outside it are
+// no part of it, even when the lines asked for begin above it). With First Only the sequence's
+// lines before from are looked at too, since a line coloured there ends the sequence's colouring.
 void colour_item_lines(PreviewColouring& colour, const ItemRules& item, int start, int end, int from, int to)
 {
     if (item.t.isEmpty())
         return;
     const MemoText& text = colour.lines();
     const int last = std::min({end, to, text.count() - 1});
-    for (int r = std::max(item.first_only ? start : from, 0); r <= last; ++r) {
+    for (int r = std::max({item.first_only ? start : from, start, 0}); r <= last; ++r) {
         const QByteArrayView line = text.line(r);
         if (item.contains.given && !item.contains.found_in(line))
             continue;
@@ -310,12 +474,15 @@ public:
     }
 
     // Finds sequences until one starts after line last or the search ends; the sequences found.
-    const std::vector<Section>& find_to(const MemoText& text, int last)
+    const std::vector<Section>& find_to(PreviewColouring& colour, int last)
     {
+        const MemoText& text = colour.lines();
         if (!starts_) {
-            starts_ = std::make_unique<CandidateLines>(text, std::initializer_list<const PreviewRule*>{&rules_.start},
+            starts_ = std::make_unique<CandidateLines>(text, colour.needle_places(),
+                                                       std::initializer_list<const PreviewRule*>{&rules_.start},
                                                        rules_.skip_after_m30);
-            ends_ = std::make_unique<CandidateLines>(text, std::initializer_list<const PreviewRule*>{&rules_.end},
+            ends_ = std::make_unique<CandidateLines>(text, colour.needle_places(),
+                                                     std::initializer_list<const PreviewRule*>{&rules_.end},
                                                      rules_.skip_after_m30);
         }
         while (!done_ && (sections_.empty() || sections_.back().s <= last)) {
@@ -378,7 +545,7 @@ public:
 
     void colour_lines(int first, int last) override
     {
-        const std::vector<Section>& sections = search_->find_to(colour_.lines(), last);
+        const std::vector<Section>& sections = search_->find_to(colour_, last);
         // The first sequence that reaches line first; sequences are in line order and so are
         // their last lines.
         auto it = std::lower_bound(sections.begin(), sections.end(), first,
@@ -430,23 +597,8 @@ void ToolPreview::highlight_editor_tools_section()
 
 std::shared_ptr<SectionSearch> ToolPreview::section_search(const FormatConfigControls& config)
 {
-    constexpr size_t kept = 4;
-    const quint64 version = colour_.text_version();
-    auto it = std::find_if(searches_.begin(), searches_.end(),
-                           [&](const auto& search) { return search->serves(config, version); });
-    std::shared_ptr<SectionSearch> search;
-    if (it != searches_.end()) {
-        search = *it;
-        searches_.erase(it);
-        search->note_last_found();
-    } else {
-        search = std::make_shared<SectionSearch>(config, version);
-    }
-    // Searches of an older text are of no more use.
-    std::erase_if(searches_, [&](const auto& s) { return !s->serves_text(version); });
-    searches_.insert(searches_.begin(), search);
-    if (searches_.size() > kept)
-        searches_.pop_back();
+    std::shared_ptr<SectionSearch> search = kept_search(searches_, config, colour_.text_version());
+    search->note_last_found();
     return search;
 }
 

@@ -17,6 +17,7 @@
 #include <QByteArrayView>
 #include <QtGlobal>
 
+#include <algorithm>
 #include <initializer_list>
 #include <memory>
 #include <vector>
@@ -26,6 +27,7 @@ namespace qurlex {
 class HighlightLayer;
 class LineColourer;
 class MemoText;
+class NeedlePlaces;
 class SectionSearch;
 class SinglePreview;
 
@@ -57,6 +59,8 @@ public:
     // The memo's lines as they are now, and the version of their text (see HighlightLayer).
     const MemoText& lines();
     quint64 text_version() const;
+    // Where the rules' texts stand in the memo's text as it is now, as far as found so far.
+    std::shared_ptr<NeedlePlaces> needle_places();
     // Ends a preview: caret to the start of the text, nothing selected, the memo repainted.
     // The view does not scroll, so typing a rule leaves the text where the user looks at it.
     void finish();
@@ -65,6 +69,7 @@ public:
 
 private:
     HighlightLayer& layer_;
+    std::shared_ptr<NeedlePlaces> places_;
 };
 
 // Shows the hour-glass for its lifetime, so every way out of a preview removes it.
@@ -87,6 +92,43 @@ struct PreviewRule {
     // 0-based position of the first matching alternative, -1 for none; len its length.
     qsizetype pos(QByteArrayView line, qsizetype& len) const { return pos_item(items, line, len); }
     bool found_in(QByteArrayView line) const;
+    // Every alternative is a text (none an address): a line holding one of them is found.
+    bool texts_only() const;
+};
+
+// The first place of needle in [begin, end); end when it is nowhere there (an empty needle
+// stands at begin). The same answer as memmem, several times faster on the memo's texts: the
+// places where the needle's first and last bytes both stand are picked out 16 bytes at a time.
+const char* find_bytes(const char* begin, const char* end, QByteArrayView needle);
+
+// Where needles (texts of rule alternatives) start in one memo text, recorded from the top of
+// the text as far as searches have read, and kept by the previews while the text stands: a
+// later search for the same needle (a new rule with the same alternative, a key taken back)
+// reads no byte of the text again, and a needle holding a recorded one (a key typed at either
+// end of an alternative) is only compared where that one stands.
+class NeedlePlaces {
+public:
+    struct Record {
+        QByteArray needle;
+        std::vector<qsizetype> places;  // every place where the needle starts before read_to
+        qsizetype read_to = 0;
+    };
+
+    explicit NeedlePlaces(quint64 text_version) : text_version_(text_version) {}
+    bool serves_text(quint64 text_version) const { return text_version == text_version_; }
+    // The record of a needle in whole (the text), kept or new.
+    std::shared_ptr<Record> record(QByteArrayView whole, const QByteArray& needle);
+    // The first place in [from, bound) of whole where the record's needle starts; bound when
+    // none; -1 when from lies too far past what is recorded (the caller searches itself).
+    // cursor: an index into the record's places kept by the caller between calls, so a search
+    // moving down the text finds its next place at once.
+    static qsizetype find(Record& record, QByteArrayView whole, qsizetype from, qsizetype bound, size_t& cursor);
+
+private:
+    static Record derived(QByteArrayView whole, const QByteArray& needle, const Record& held);
+
+    const quint64 text_version_;
+    std::vector<std::shared_ptr<Record>> records_;  // most recently asked for first
 };
 
 // The lines that may match some rules: those holding the text of one of their alternatives (the
@@ -95,16 +137,60 @@ struct PreviewRule {
 // The text must not change while this is used.
 class CandidateLines {
 public:
-    CandidateLines(const MemoText& text, std::initializer_list<const PreviewRule*> rules, bool m30);
-    // The first line from line on that may match; the line count when none.
+    // places: those of text, shared with other searches of it (none: nothing shared).
+    CandidateLines(const MemoText& text, std::shared_ptr<NeedlePlaces> places,
+                   std::initializer_list<const PreviewRule*> rules, bool m30);
+    // The first line from line on, and not after line last, that may match; last + 1 when none
+    // (line itself when line is past last or the text). Only the text up to line last is read,
+    // and no part of it twice while the lines asked for move down.
+    int next(int line, int last);
+    // The same to the end of the text: the line count when none.
     int next(int line);
+    // Each line given holds one of the needles (none holds a line end, which would make every
+    // line a candidate).
+    bool hold_a_needle() const { return !every_line_; }
 
 private:
+    struct Needle {
+        QByteArray text;
+        std::shared_ptr<NeedlePlaces::Record> record;  // its places shared with other searches
+        size_t cursor = 0;                              // see NeedlePlaces::find
+        // The needle starts nowhere in [clear_from, clear_to); when hit, it starts at clear_to.
+        qsizetype clear_from = 0, clear_to = 0;
+        bool hit = false;
+    };
+    // The first place in [from, bound) where the needle starts; bound when none.
+    qsizetype place_of(Needle& needle, qsizetype from, qsizetype bound);
+
     const MemoText& text_;
-    std::vector<QByteArray> needles_;
-    std::vector<qsizetype> found_;  // each needle's next place at or after the last search start
-    bool every_line_ = false;       // a needle holding a line end: no line can be passed over
+    std::vector<Needle> needles_;
+    bool every_line_ = false;  // a needle holding a line end: no line can be passed over
 };
+
+// The searches a preview keeps between keys, most recent first: a key taken back finds its
+// search waiting. Returns the search of these rules and this text (the one kept, or a new
+// one), first in the list; searches of another text are dropped, and the list keeps four.
+// Search has Search(rules, text_version), serves(rules, text_version), serves_text(version).
+template <typename Search, typename Rules>
+std::shared_ptr<Search> kept_search(std::vector<std::shared_ptr<Search>>& kept, const Rules& rules,
+                                    quint64 text_version)
+{
+    constexpr size_t kept_count = 4;
+    auto it = std::find_if(kept.begin(), kept.end(),
+                           [&](const auto& search) { return search->serves(rules, text_version); });
+    std::shared_ptr<Search> search;
+    if (it != kept.end()) {
+        search = *it;
+        kept.erase(it);
+    } else {
+        search = std::make_shared<Search>(rules, text_version);
+    }
+    std::erase_if(kept, [&](const auto& s) { return !s->serves_text(text_version); });
+    kept.insert(kept.begin(), search);
+    if (kept.size() > kept_count)
+        kept.pop_back();
+    return search;
+}
 
 class ToolPreview {
 public:

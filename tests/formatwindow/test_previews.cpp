@@ -221,6 +221,32 @@ private slots:
         QVERIFY(rig.layer.all_one_color(7));
     }
 
+    // The previews' whole-text search finds what memmem finds: each needle taken from every
+    // place of a text of few letters (so first and last bytes match in many places), with the
+    // needle across the 16-byte blocks compared at a time, at the searched range's very end,
+    // overlapping itself, and absent.
+    void find_bytes_finds_the_first_place_memmem_finds()
+    {
+        QByteArray text;
+        quint32 seed = 12345;
+        for (int i = 0; i < 150; ++i) {
+            seed = seed * 1103515245u + 12345u;
+            text += char('A' + (seed >> 16) % 3);
+        }
+        const char* data = text.constData();
+        QList<QByteArray> needles{"D", "AD", "ABCABCABCABCABCABCD"};
+        for (int at = 0; at < text.size(); ++at)
+            for (int length = 1; length <= 20 && at + length <= text.size(); ++length)
+                needles << text.mid(at, length);
+        for (const QByteArray& needle : needles)
+            for (int from : {0, 1, 9})
+                for (int to : {int(text.size()), int(text.size()) - 1, 77}) {
+                    const void* expected = memmem(data + from, size_t(to - from), needle.constData(), size_t(needle.size()));
+                    const char* found = find_bytes(data + from, data + to, needle);
+                    QCOMPARE(found, expected ? static_cast<const char*>(expected) : data + to);
+                }
+    }
+
     void memo_lines_split_as_the_memo_shows_them_data()
     {
         QTest::addColumn<QByteArray>("text");
@@ -380,7 +406,7 @@ private slots:
         QTest::addColumn<int>("tab");
         QTest::addColumn<QStringList>("config");  // start, start contains, end, end not contain
         QTest::addColumn<bool>("skip_after_m30");
-        QTest::addColumn<QStringList>("item");  // start, end
+        QTest::addColumn<QStringList>("item");  // start, end, contains
         QTest::addColumn<bool>("first_only");
         QTest::addColumn<QString>("before");  // what the lazy memo went through first (see below)
         const QStringList t_m5{"T", "", "M5", ""};
@@ -413,6 +439,27 @@ private slots:
         QTest::newRow("single address rule") << 1 << QStringList{} << false << QStringList{"^H9", ""} << false << QString();
         QTest::newRow("single item matching nothing") << 1 << QStringList{} << false << QStringList{"Q", ""} << false << QString();
         QTest::newRow("list item") << 2 << QStringList{} << false << QStringList{"(", ")"} << false << QString();
+        // The single item's first line is kept between keys while the text and its rules stand.
+        const QStringList pocket4{"(POCKET4", ""};
+        QTest::newRow("single rule narrowed by a key at its end")
+            << 1 << QStringList{} << false << pocket4 << false << QStringLiteral("single narrowed");
+        QTest::newRow("single rule holding the text the sequences were searched for")
+            << 1 << QStringList{} << false << QStringList{"(POCKET45", ""} << false
+            << QStringLiteral("sequences with a held text");
+        QTest::newRow("single rule widened by a key deleted at its end")
+            << 1 << QStringList{} << false << pocket4 << false << QStringLiteral("single widened");
+        QTest::newRow("single rule deleted back to an earlier one")
+            << 1 << QStringList{} << false << pocket4 << false << QStringLiteral("single deleted back");
+        QTest::newRow("single item after the memo was edited above its first line")
+            << 1 << QStringList{} << false << QStringList{"M5", ""} << false << QStringLiteral("memo edit");
+        QTest::newRow("single item after the memo was edited below its first line")
+            << 1 << QStringList{} << false << pocket4 << false << QStringLiteral("memo edit below");
+        QTest::newRow("single item whose line filter few lines pass")
+            << 1 << QStringList{} << false << QStringList{"G1", "", "Y57;^Y49"} << false
+            << QStringLiteral("view below first line");
+        QTest::newRow("single item first line scrolled into view after a key below it")
+            << 1 << QStringList{} << false << QStringList{"Y5", ""} << false
+            << QStringLiteral("view below first line");
     }
     void lazy_colours_match_a_full_colouring()
     {
@@ -432,7 +479,7 @@ private slots:
             c.end_tool_not_contain = config.value(3);
             c.skip_after_m30 = skip_after_m30;
             ItemControls& i = tab == 0 ? rig.inputs.tool : tab == 1 ? rig.inputs.single : rig.inputs.list;
-            i = rule_item(item.value(0), false, QString(), QString(), item.value(1), false);
+            i = rule_item(item.value(0), false, item.value(2), QString(), item.value(1), false);
             i.first_only = first_only;
             rig.inputs.tab = tab;
         };
@@ -471,6 +518,41 @@ private slots:
             // A new sequence at the top moves every later one and swaps their shades.
             for (PreviewRig* rig : {&lazy, &full})
                 rig->memo.SendScintilla(QsciScintillaBase::SCI_INSERTTEXT, 0UL, "T9 M6\nG1 X1\nM5\nM5\n");
+        } else if (before == QLatin1String("memo edit below")) {
+            key_and_scroll_down(lazy, tab);
+            for (PreviewRig* rig : {&lazy, &full}) {
+                const long at = rig->memo.SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, 2500UL);
+                rig->memo.SendScintilla(QsciScintillaBase::SCI_INSERTTEXT, static_cast<unsigned long>(at),
+                                        "(POCKET4 EDIT)\n");
+            }
+        } else if (before == QLatin1String("sequences with a held text")) {
+            // The sequences are searched to the end for a text the single item's rule holds.
+            lazy.inputs.config.tool_start = QStringLiteral("POCKET4");
+            lazy.inputs.config.tool_end = QStringLiteral("M5");
+            key_and_scroll_down(lazy, 3);
+        } else if (before.startsWith(QLatin1String("single"))) {
+            // Keys in the single item's start text before the last one.
+            QString& start = lazy.inputs.single.begin_text;
+            const QString last_rule = start;
+            if (before == QLatin1String("single narrowed")) {
+                start.chop(1);
+            } else {
+                if (before == QLatin1String("single deleted back"))
+                    key_and_scroll_down(lazy, tab);
+                start += QStringLiteral("1");
+            }
+            key_and_scroll_down(lazy, tab);
+            start = last_rule;
+        } else if (before == QLatin1String("view below first line")) {
+            // The key is made with a later line that holds the start text on screen (the lines
+            // above decide whether it is the first), then the view moves up towards the first.
+            const int holding = int(text.left(text.lastIndexOf(item.value(0).toLatin1())).count('\n'));
+            for (int first : {holding - 5, holding / 2}) {
+                lazy.memo.SendScintilla(QsciScintillaBase::SCI_SETFIRSTVISIBLELINE, static_cast<unsigned long>(first));
+                if (first == holding - 5)
+                    do_editor(tab, lazy.colouring, lazy.tools, lazy.items);
+                paint(lazy);
+            }
         }
         for (PreviewRig* rig : {&lazy, &full}) {
             set_rules(*rig);
@@ -482,7 +564,12 @@ private slots:
         const int last = lazy.memo.line_count() - 1;
         paint(lazy);
         QVERIFY2(!lazy.layer.is_coloured(last), "a line far below the view was coloured by the key");
-        for (int first : {0, 1530, 700, last - 10, 1710, 1}) {
+        // The first coloured line is shown too.
+        const QStringList full_codes = full.codes();
+        int first_coloured = 0;
+        while (first_coloured < last && !full_codes.at(first_coloured).contains(QRegularExpression("[1-6]")))
+            ++first_coloured;
+        for (int first : {0, 1530, 700, last - 10, 1710, 1, std::max(first_coloured - 3, 0)}) {
             for (PreviewRig* rig : {&lazy, &full})
                 rig->memo.SendScintilla(QsciScintillaBase::SCI_SETFIRSTVISIBLELINE, static_cast<unsigned long>(first));
             const QImage shown = paint(lazy).image;
@@ -698,17 +785,18 @@ private slots:
     {
         QTest::addColumn<int>("tab");
         QTest::addColumn<QStringList>("codes");
+        // The lines outside the sequences hold the item's start text too: they take no colours.
         QTest::newRow("tools tab colours the item")
-            << 0 << QStringList{"66", "41666", "66", "55", "41555", "55"};
+            << 0 << QStringList{"00000", "66", "41666", "66", "0000", "55", "41555", "55", "000"};
         QTest::newRow("config tab shades only")
-            << 3 << QStringList{"66", "66666", "66", "55", "55555", "55"};
+            << 3 << QStringList{"00000", "66", "66666", "66", "0000", "55", "55555", "55", "000"};
     }
     void tool_item_in_every_sequence_on_the_tools_tab_only()
     {
         QFETCH(int, tab);
         QFETCH(QStringList, codes);
         PreviewRig rig;
-        rig.load({"N1", "T1 M6", "N9", "N1", "T2 M6", "N9"});
+        rig.load({"T0 M6", "N1", "T1 M6", "N9", "T5 X", "N1", "T2 M6", "N9", "T7 "});
         rig.inputs.config.tool_start = QStringLiteral("N1");
         rig.inputs.config.tool_end = QStringLiteral("N9");
         rig.inputs.tool.begin_text = QStringLiteral("T");
@@ -757,6 +845,10 @@ private slots:
         QTest::newRow("line contains and not contain")
             << true << QStringList{"T", "", "M6", "G0"} << false << false << QStringList{"T1", "T2 M6", "G0 T3 M6"}
             << QStringList{"00", "41111", "00000000"};
+        QTest::newRow("single: first line holding the start text that passes line contains")
+            << false << QStringList{"T", "", "M6;^H2", ""} << false << false
+            << QStringList{"T1", "T5 H3", "G0 H2", "T3 H2", "T4 M6"}
+            << QStringList{"00", "00000", "00000", "41111", "00000"};
         QTest::newRow("empty start text colours nothing")
             << true << QStringList{"", "M", "", ""} << false << false << QStringList{"T1 M6"} << QStringList{"00000"};
         QTest::newRow("address start rule") << false << QStringList{"^T1", "M", "", ""} << true << false
@@ -802,9 +894,15 @@ private slots:
     void memo_and_preview_read_latin1_and_utf8_alike_data()
     {
         QTest::addColumn<bool>("latin1");
+        QTest::addColumn<QString>("rule");
         QTest::addColumn<QString>("codes");
-        QTest::newRow("Latin-1 file") << true << "000000000000000411400";
-        QTest::newRow("UTF-8 file") << false << "00000000000000004411400";
+        const QString o_stroke = QString::fromUtf8("\u00d8");
+        QTest::newRow("Latin-1 file") << true << o_stroke << "000000000000000411400";
+        QTest::newRow("UTF-8 file") << false << o_stroke << "00000000000000004411400";
+        QTest::newRow("Latin-1 file, address rule of that letter")
+            << true << QStringLiteral("^") + o_stroke + QStringLiteral("63") << "000000000000000044400";
+        QTest::newRow("UTF-8 file, address rule of a letter of two bytes")
+            << false << QStringLiteral("^") + o_stroke + QStringLiteral("63") << "00000000000000000044400";
     }
     void memo_and_preview_read_latin1_and_utf8_alike()
     {
@@ -814,7 +912,8 @@ private slots:
         rig.memo.load_bytes((latin1 ? line.toLatin1() : line.toUtf8()) + "\n");
         rig.layer.InitHighLightArray();
         QCOMPARE(rig.memo.text(0).trimmed(), line);
-        rig.inputs.single = rule_item(QString::fromUtf8("\u00d8"), false, {}, {}, QStringLiteral(")"), false);
+        QFETCH(QString, rule);
+        rig.inputs.single = rule_item(rule, false, {}, {}, QStringLiteral(")"), false);
         rig.items.highlight_editor_single();
         QTEST(rig.codes().value(0), "codes");
     }
