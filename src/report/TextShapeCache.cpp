@@ -9,6 +9,7 @@
 #include <QRawFont>
 #include <QTextOption>
 
+#include <algorithm>
 #include <cmath>
 
 namespace qurlex::report {
@@ -165,7 +166,9 @@ std::shared_ptr<const LineGlyphs> line_glyphs(const QTextLayout& layout, int ind
 double aligned_offset(double width, double advance, Qt::Alignment horizontal)
 {
     // QTextLayout works in 1/64 pixels: the width cut to that, the halving rounded towards zero.
-    const int room = int(width * 64) - int(std::lround(advance * 64));
+    // Widths from a damaged template can be far beyond any page: they are kept in range first.
+    constexpr double kFar = 1e12;
+    const qint64 room = qint64(std::clamp(width, -kFar, kFar) * 64) - std::llround(std::clamp(advance, -kFar, kFar) * 64);
     if (horizontal & Qt::AlignRight)
         return room / 64.0;
     if (horizontal & Qt::AlignHCenter)

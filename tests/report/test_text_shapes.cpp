@@ -14,6 +14,8 @@
 #include <QPainter>
 #include <QtTest>
 
+#include <cmath>
+
 using namespace qurlex::report;
 
 namespace {
@@ -199,6 +201,25 @@ private slots:
         const auto [left, advance] = first_glyph_x(text, font, Qt::AlignLeft, width);
         for (const Qt::Alignment align : {Qt::AlignLeft, Qt::AlignRight, Qt::AlignHCenter})
             QCOMPARE(left + aligned_offset(width, advance, align), first_glyph_x(text, font, align, width).first);
+    }
+
+    // A damaged template can give a box far wider than any page (or not a number at all): the
+    // line still gets a place, right of the left edge when aligned right, and nothing overflows.
+    void aligned_offset_of_an_absurd_width_stays_in_range_data()
+    {
+        QTest::addColumn<double>("width");
+        QTest::newRow("wider than an int of 1/64 pixels") << 1e300;
+        QTest::newRow("just past an int of 1/64 pixels") << 33554432.5;
+        QTest::newRow("far negative") << -1e300;
+    }
+    void aligned_offset_of_an_absurd_width_stays_in_range()
+    {
+        QFETCH(double, width);
+        const double right = aligned_offset(width, 56.3, Qt::AlignRight);
+        const double centre = aligned_offset(width, 56.3, Qt::AlignHCenter);
+        QVERIFY(std::isfinite(right) && std::isfinite(centre));
+        QCOMPARE(right > 0, width > 0);
+        QVERIFY(qAbs(centre) <= qAbs(right));
     }
 
     // Glyphs kept with a laid-out text hold the font engines of the thread that shaped them: a
