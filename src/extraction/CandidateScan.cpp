@@ -70,7 +70,7 @@ CompiledSet compile_literals(const std::vector<QByteArray>& literals)
 // A compiled set of literals with room to scan it; empty when the matcher refused them.
 class LiteralSet {
 public:
-    explicit LiteralSet(const std::vector<QByteArray>& literals)
+    explicit LiteralSet(const std::vector<QByteArray>& literals) : literals_(literals)
     {
         if (literals.empty())
             return;
@@ -113,11 +113,7 @@ public:
             auto local = [&](unsigned id, qsizetype to) {
                 return (from > 0 && to <= longest_overlap) || on_match(id, from + to);
             };
-            const auto callback = [](unsigned id, unsigned long long, unsigned long long to, unsigned,
-                                     void* context) -> int {
-                return (*static_cast<decltype(local)*>(context))(id, qsizetype(to)) ? 0 : 1;
-            };
-            if (hs_scan(database_, bytes.data() + from, unsigned(size), 0, scratch, callback, &local) != HS_SUCCESS)
+            if (!scan_buffer(bytes.data() + from, size, local, scratch))
                 return false;
             if (from + size >= bytes.size())
                 break;
@@ -128,6 +124,42 @@ public:
     static constexpr qsizetype longest_overlap = 4096;
 
 private:
+    // The matcher can miss a match that ends in the last few dozen bytes of the buffer it is
+    // given (seen with sets of two-byte texts, such as "T1" and "T2", on buffers of over 64
+    // bytes), and every part, slice and text ends somewhere. So its matches ending in the last
+    // `tail` bytes are dropped and those bytes are searched here for every literal, plainly; the
+    // matches still come in order of their ends.
+    static constexpr qsizetype tail = 64;
+
+    template <class OnMatch>
+    bool scan_buffer(const char* data, qsizetype size, OnMatch& on_match, hs_scratch_t* scratch) const
+    {
+        const qsizetype tail_from = std::max<qsizetype>(0, size - tail);  // matches ending after it
+        struct Context {
+            OnMatch& on_match;
+            qsizetype tail_from;
+        } context{on_match, tail_from};
+        const auto callback = [](unsigned id, unsigned long long, unsigned long long to, unsigned, void* c) -> int {
+            auto& context = *static_cast<Context*>(c);
+            return qsizetype(to) > context.tail_from || context.on_match(id, qsizetype(to)) ? 0 : 1;
+        };
+        if (hs_scan(database_, data, unsigned(size), 0, scratch, callback, &context) != HS_SUCCESS)
+            return false;
+        std::vector<std::pair<qsizetype, unsigned>> ends;  // (end, literal)
+        for (size_t id = 0; id < literals_.size(); ++id) {
+            const QByteArray& literal = literals_[id];
+            for (qsizetype at = std::max<qsizetype>(0, tail_from - literal.size() + 1); at + literal.size() <= size; ++at)
+                if (std::memcmp(data + at, literal.constData(), size_t(literal.size())) == 0)
+                    ends.emplace_back(at + literal.size(), unsigned(id));
+        }
+        std::sort(ends.begin(), ends.end());
+        for (const auto& [end, id] : ends)
+            if (!on_match(id, end))
+                return false;  // stopped, as when on_match stops the matcher
+        return true;
+    }
+
+    std::vector<QByteArray> literals_;
     CompiledSet compiled_;
     const hs_database_t* database_ = nullptr;  // compiled_.get()
     hs_scratch_t* scratch_ = nullptr;

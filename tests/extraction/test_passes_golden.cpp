@@ -255,7 +255,7 @@ private slots:
         PassFixture f;
         load_format(f, read_file(folder + QStringLiteral("/format.json")));
         if (program.isEmpty() || program == QLatin1String("LF"))
-            program = f.write_nc(generated_program(qHash(folder), 3000, program.isEmpty()));
+            program = f.write_nc(generated_program(qHash(QFileInfo(folder).fileName()), 3000, program.isEmpty()));
         const auto [plain, scanned] = both_ways(f, program);
         QCOMPARE(scanned, plain);
         QVERIFY2(f.messages.messages.isEmpty(), qPrintable(f.messages.texts().join(QLatin1Char(','))));
@@ -338,6 +338,49 @@ private slots:
                                                                  .arg(round).arg(QString::fromLatin1(needle.toPercentEncoding()))));
                 }
             }
+        }
+    }
+
+    // A short text in the last bytes of a text, or of a part listed while reading, is listed like
+    // any other: the matcher alone misses such matches for sets of two-byte texts.
+    void candidate_scan_lists_a_text_in_the_last_bytes_data()
+    {
+        QTest::addColumn<QStringList>("texts");
+        QTest::addColumn<QByteArray>("last_line");
+        QTest::addColumn<QByteArray>("needle");  // the text the last line holds
+        QTest::newRow("two-byte texts sharing a byte, line with LF") << QStringList{"m5", "m6"} << QByteArray("t3 m6\n")
+                                                                    << QByteArray("m6");
+        QTest::newRow("two-byte texts sharing a byte, no LF at the end") << QStringList{"m5", "m6"} << QByteArray("t3 m6")
+                                                                        << QByteArray("m6");
+        QTest::newRow("tool numbers") << QStringList{"T1", "T2", "T3"} << QByteArray("N90 T2 M6\n") << QByteArray("T2");
+        QTest::newRow("single bytes") << QStringList{"t", "s"} << QByteArray("t3\n") << QByteArray("t");
+        QTest::newRow("texts of different lengths") << QStringList{"M30", "G43", "M6"} << QByteArray("M30\n")
+                                                   << QByteArray("M30");
+    }
+    void candidate_scan_lists_a_text_in_the_last_bytes()
+    {
+        QFETCH(QStringList, texts);
+        QFETCH(QByteArray, last_line);
+        QFETCH(QByteArray, needle);
+        std::vector<NeedleChoice> rules;
+        for (const QString& text : texts)
+            rules.push_back({{text.toLatin1()}});
+        for (int pad = 0; pad < 300; pad += 7) {
+            const QByteArray bytes = QByteArray(pad, 'x') + "\n" + last_line;
+            const std::vector<qsizetype> expected{pad + 1};
+            const CandidateIndex index(bytes, rules);
+            const std::vector<qsizetype>* listed = index.lines_of(needle);
+            QVERIFY2(listed && *listed == expected, qPrintable(QStringLiteral("one scan, %1 bytes before").arg(pad)));
+
+            // Listed while read, in parts of a few dozen bytes, each ending at a line's end.
+            set_candidate_scan(CandidateScan::always);
+            StreamedIndex streamed(rules, bytes.size());
+            streamed.read_so_far(bytes.constData(), bytes.size());
+            const auto from_reading = streamed.index_for(bytes, rules);
+            set_candidate_scan(CandidateScan::large_texts);
+            QVERIFY2(from_reading, qPrintable(QStringLiteral("not listed while read, %1 bytes before").arg(pad)));
+            listed = from_reading->lines_of(needle);
+            QVERIFY2(listed && *listed == expected, qPrintable(QStringLiteral("while read, %1 bytes before").arg(pad)));
         }
     }
 
