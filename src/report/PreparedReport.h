@@ -14,6 +14,14 @@
 
 namespace qurlex::report {
 
+// Where a memo prints the report's page count, for putting the count in once the pages are known:
+// the count then printed (the page number so far) stands at each `at` (start, length) of the
+// item's text, which was laid out `width` wide.
+struct PageCountSlots {
+    QList<std::pair<qsizetype, qsizetype>> at;
+    double width = 0;
+};
+
 struct PreparedItem {
     enum class Kind { Band, Memo, Picture, Line, Shape, Barcode, Gradient };
     Kind kind = Kind::Memo;
@@ -27,6 +35,7 @@ struct PreparedItem {
     MemoText lines;                        // memo: laid-out lines (barcode: its human-readable text)
     QImage image;                          // picture
     std::shared_ptr<const BarcodeSymbol> barcode;
+    std::shared_ptr<const PageCountSlots> page_count;  // memo, while preparing: see PageCountSlots
 };
 
 struct PreparedPage {

@@ -7,6 +7,7 @@
 #include "report/ReportStyle.h"
 
 #include <numeric>
+#include <vector>
 
 namespace qurlex::report {
 
@@ -166,18 +167,61 @@ void ReportRun::apply_highlight(PreparedItem& item, const ReportObject& o) {
     }
 }
 
-void ReportRun::fill_memo(PreparedItem& item, const ReportObject& o) {
+void ReportRun::fill_memo(PreparedItem& item, const ReportObject& o, const ReportBand& band) {
     const bool bound = !o.data_field.isEmpty() && !effective_dataset_name(o.dataset_name, o.dataset).isEmpty();
-    item.text = bound ? object_value_text(o) : o.allow_expressions ? expand_text(o, o.text) : o.text;
+    const int quarter = int(std::lround(o.rotation / 90.0)) & 3;
+    // The page count can be put in after the run only where the text's size moves nothing: a
+    // plain text, neither rotated nor sized to its text, in a band that does not grow with it.
+    QList<std::pair<qsizetype, qsizetype>> page_count;
+    const bool count_later = !o.allow_html_tags && quarter == 0 && !o.auto_width && !band.stretched;
+    item.text = bound                 ? object_value_text(o)
+              : o.allow_expressions ? expand_text(o, o.text, count_later ? &page_count : nullptr)
+                                    : o.text;
     apply_highlight(item, o);
     const RichText rich = o.allow_html_tags ? parse_html_tags(item.text) : RichText{item.text, {}};
-    const int quarter = int(std::lround(o.rotation / 90.0)) & 3;
     const double box_width = (quarter == 1 || quarter == 3) ? item.rect.height() : item.rect.width();
     if (o.auto_width && quarter == 0) {
         fit_width_to_text(item, o, rich);
         return;
     }
-    item.lines = layout_memo_text(rich, item.font, box_width - 2 * o.gap_x + wrap_slack_px, o.word_wrap, o.line_spacing);
+    const double width = box_width - 2 * o.gap_x + wrap_slack_px;
+    item.lines = layout_memo_text(rich, item.font, width, o.word_wrap, o.line_spacing);
+    if (!page_count.isEmpty()) item.page_count = std::make_shared<const PageCountSlots>(PageCountSlots{page_count, width});
+}
+
+bool ReportRun::fill_in_page_count() {
+    if (total_pages_ != 0 || page_count_reads_ != page_count_slots_) return false;
+    const QString count = ReportValue::of_number(double(pages_.size())).to_text();
+    struct Filled {
+        PreparedItem* item;
+        QString text;
+        MemoText lines;
+    };
+    std::vector<Filled> filled;
+    for (PreparedPage& page : pages_) {
+        for (PreparedItem& item : page.items) {
+            if (!item.page_count) continue;
+            const PageCountSlots& places = *item.page_count;
+            const ReportObject& o = *item.object;
+            QString text = item.text;
+            for (auto at = places.at.crbegin(); at != places.at.crend(); ++at) text.replace(at->first, at->second, count);
+            const MemoText before = layout_memo_text({item.text, {}}, item.font, places.width, o.word_wrap, o.line_spacing);
+            MemoText after = layout_memo_text({text, {}}, item.font, places.width, o.word_wrap, o.line_spacing);
+            // A memo split over two pages, hidden by its highlight, or whose lines would break
+            // elsewhere with the count in is not filled in.
+            if (item.lines.lines.size() != before.lines.size() || after.lines.size() != before.lines.size() ||
+                after.height() != before.height())
+                return false;
+            filled.push_back({&item, std::move(text), std::move(after)});
+        }
+    }
+    for (Filled& f : filled) {
+        f.item->text = std::move(f.text);
+        f.item->lines = std::move(f.lines);
+    }
+    for (PreparedPage& page : pages_)
+        for (PreparedItem& item : page.items) item.page_count.reset();
+    return true;
 }
 
 // AutoWidth: the box takes the width of its longest line as written (never wrapped to the design
@@ -232,7 +276,7 @@ bool ReportRun::lay_out_object(const ReportObject& o, const ReportBand& band, co
     item.name = o.name;
     item.rect = place;
     resolve_style(item, o, band);
-    if (item.kind == PreparedItem::Kind::Memo) fill_memo(item, o);
+    if (item.kind == PreparedItem::Kind::Memo) fill_memo(item, o, band);
     else if (item.kind == PreparedItem::Kind::Picture) fill_picture(item, o);
     else if (item.kind == PreparedItem::Kind::Barcode) fill_barcode(item, o);
     return true;

@@ -63,21 +63,6 @@ ReportRun::ReportRun(std::shared_ptr<const ReportTemplate> report, const QList<c
         if (d && !datasets_.contains(d->user_name().toLower())) datasets_.insert(d->user_name().toLower(), d);
 }
 
-bool ReportRun::uses_total_pages() const {
-    const auto mentions = [](const QList<ReportObject>& objects) {
-        return std::any_of(objects.cbegin(), objects.cend(), [](const ReportObject& o) {
-            return o.text.contains(QLatin1String("TotalPages"), Qt::CaseInsensitive) ||
-                   o.expression.contains(QLatin1String("TotalPages"), Qt::CaseInsensitive);
-        });
-    };
-    for (const auto& p : report_->pages) {
-        if (mentions(p.objects)) return true;
-        for (const auto& b : p.bands)
-            if (mentions(b.objects)) return true;
-    }
-    return false;
-}
-
 void ReportRun::run() {
     const QSet<QString> sub_pages = subreport_pages(*report_);
     for (const ReportPage& page : report_->pages) {
@@ -465,19 +450,21 @@ PrepareResult prepare_report(std::shared_ptr<const ReportTemplate> report,
     PrepareOptions fixed = options;
     if (!fixed.now.isValid()) fixed.now = QDateTime::currentDateTime();
     try {
-        int total_pages = 0;
-        ReportRun first(report, datasets, fixed, 0);
-        if (first.uses_total_pages()) {
-            first.run();
-            total_pages = int(first.take_pages().size());
+        // The page count is known only at the end: a run prints the pages so far where a text
+        // asks for it, and the count is put in afterwards; where more hangs on it than a number
+        // in a text, the pages are prepared a second time with the count known.
+        auto run = std::make_unique<ReportRun>(report, datasets, fixed, 0);
+        run->run();
+        if (run->read_page_count() && !run->fill_in_page_count()) {
+            const int total_pages = int(run->take_pages().size());
+            run = std::make_unique<ReportRun>(report, datasets, fixed, total_pages);
+            run->run();
         }
-        ReportRun run(report, datasets, fixed, total_pages);
-        run.run();
-        QList<PreparedPage> pages = run.take_pages();
-        result.warnings = run.warnings();
+        QList<PreparedPage> pages = run->take_pages();
+        result.warnings = run->warnings();
         if (!pages.isEmpty()) {
             result.pages = std::make_shared<PreparedReport>(report, std::move(pages));
-            result.pages->set_outline(run.take_outline());
+            result.pages->set_outline(run->take_outline());
         }
     } catch (const TemplateError& e) {
         result.error = QString::fromStdString(e.what());

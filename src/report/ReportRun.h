@@ -67,7 +67,12 @@ public:
     QList<PreparedPage> take_pages() { return std::move(pages_); }
     QList<OutlineEntry> take_outline() { return std::move(outline_); }
     QStringList warnings() const { return warnings_; }
-    bool uses_total_pages() const;
+    // Whether the run printed or used the page count (TotalPages) before it was known.
+    bool read_page_count() const { return page_count_reads_ > 0; }
+    // After a run without the page count: puts the count where the memos print it. False, with the
+    // pages left as they were, when anything else hangs on it (a condition, a sum, a text whose
+    // lines or size would change): the pages must then be prepared again with the count known.
+    bool fill_in_page_count();
 
     std::optional<ReportValue> field(const QString& dataset, const QString& field) override;
     std::optional<ReportValue> variable(const QString& name) override;
@@ -105,7 +110,7 @@ private:
     // `place`: the object's box in the band once aligned (aligned_places).
     bool lay_out_object(const ReportObject& o, const ReportBand& band, const QRectF& place, PreparedItem& item);
     void apply_highlight(PreparedItem& item, const ReportObject& o);
-    void fill_memo(PreparedItem& item, const ReportObject& o);
+    void fill_memo(PreparedItem& item, const ReportObject& o, const ReportBand& band);
     void fit_width_to_text(PreparedItem& item, const ReportObject& o, const RichText& rich);
     void fill_picture(PreparedItem& item, const ReportObject& o);
     void fill_barcode(PreparedItem& item, const ReportObject& o);
@@ -114,7 +119,10 @@ private:
 
     // ---- expressions (ReportRunContext.cpp)
     ReportValue eval(const QString& expression, const QString& where);
-    QString expand_text(const ReportObject& o, const QString& text);
+    // `page_count`: where the text prints the page count as it stands (see PageCountSlots) is added
+    // there, when the count is not known yet.
+    QString expand_text(const ReportObject& o, const QString& text,
+                        QList<std::pair<qsizetype, qsizetype>>* page_count = nullptr);
     QString object_value_text(const ReportObject& o);
     const ReportDataSource* dataset(const QString& name);
     void count_row(const DataNode& node, int record);
@@ -123,6 +131,8 @@ private:
     std::shared_ptr<const ReportTemplate> report_;
     PrepareOptions options_;
     int total_pages_ = 0;
+    int page_count_reads_ = 0;  // TotalPages read while total_pages_ was not known
+    int page_count_slots_ = 0;  // of those, reads recorded in a PageCountSlots
     QHash<QString, const ReportDataSource*> datasets_;  // lower-case names
     QHash<const ReportDataSource*, int> current_record_;
     QHash<QString, ExprPtr> parsed_;

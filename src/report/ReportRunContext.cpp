@@ -34,8 +34,10 @@ std::optional<ReportValue> ReportRun::field(const QString& dataset_name, const Q
 std::optional<ReportValue> ReportRun::variable(const QString& raw_name) {
     const QString name = raw_name.trimmed().toLower();
     if (name == QLatin1String("page") || name == QLatin1String("page#")) return ReportValue::of_number(page_number_);
-    if (name == QLatin1String("totalpages") || name == QLatin1String("totalpages#"))
+    if (name == QLatin1String("totalpages") || name == QLatin1String("totalpages#")) {
+        if (total_pages_ == 0) ++page_count_reads_;
         return ReportValue::of_number(std::max(total_pages_, page_number_));
+    }
     if (name == QLatin1String("line")) return ReportValue::of_number(line_);
     if (name == QLatin1String("line#")) return ReportValue::of_number(line_total_);
     if (name == QLatin1String("date")) return ReportValue::of_date_time(QDateTime(options_.now.date(), QTime(0, 0)), true);
@@ -125,7 +127,18 @@ ReportValue ReportRun::eval(const QString& expression, const QString& where) {
     return evaluate(**it, *this);
 }
 
-QString ReportRun::expand_text(const ReportObject& o, const QString& text) {
+namespace {
+
+bool is_page_count(const QString& expression) {
+    const QString name = expression.trimmed();
+    return name.compare(QLatin1String("TotalPages#"), Qt::CaseInsensitive) == 0 ||
+           name.compare(QLatin1String("TotalPages"), Qt::CaseInsensitive) == 0;
+}
+
+}  // namespace
+
+QString ReportRun::expand_text(const ReportObject& o, const QString& text,
+                               QList<std::pair<qsizetype, qsizetype>>* page_count) {
     if (!text.contains(QLatin1Char('[')) && o.expression_delimiters == QLatin1String("[,]")) return text;
     auto it = split_texts_.constFind(text + QLatin1Char('\n') + o.expression_delimiters);
     if (it == split_texts_.cend()) {
@@ -146,7 +159,14 @@ QString ReportRun::expand_text(const ReportObject& o, const QString& text) {
         const DisplayFormat& format = part.inline_format ? *part.inline_format
                                     : o.formats.isEmpty() ? o.display_format
                                     : o.formats[std::min(index, int(o.formats.size()) - 1)];
-        out += format_value(value, format, o.hide_zeros);
+        const QString printed = format_value(value, format, o.hide_zeros);
+        // Printed as plain text, the page count can be put in later in place of the number printed now.
+        if (page_count && total_pages_ == 0 && is_page_count(part.text) && format.kind == DisplayKind::Text &&
+            !o.hide_zeros) {
+            page_count->append({out.size(), printed.size()});
+            ++page_count_slots_;
+        }
+        out += printed;
         ++index;
     }
     return out;

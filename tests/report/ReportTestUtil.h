@@ -5,6 +5,7 @@
 #include "FakeDataSource.h"
 #include "report/Fr3Reader.h"
 #include "report/ReportEngine.h"
+#include "report/ReportRun.h"
 
 #include <QImage>
 #include <QPainter>
@@ -44,12 +45,51 @@ inline ReportTemplate parse(const QByteArray& xml) {
     return r.report;
 }
 
-inline PrepareResult prepare(const QByteArray& xml, const QList<const ReportDataSource*>& datasets = {},
-                             const QString& base_dir = {}) {
+inline PrepareOptions test_options(const QString& base_dir = {}) {
     PrepareOptions options;
     options.base_dir = base_dir;
     options.now = QDateTime(QDate(2024, 3, 7), QTime(14, 5, 9));
-    return prepare_report(std::make_shared<const ReportTemplate>(parse(xml)), datasets, options);
+    return options;
+}
+
+inline PrepareResult prepare(const QByteArray& xml, const QList<const ReportDataSource*>& datasets = {},
+                             const QString& base_dir = {}) {
+    return prepare_report(std::make_shared<const ReportTemplate>(parse(xml)), datasets, test_options(base_dir));
+}
+
+// The pages prepared the plain way where a template prints the page count: one run to count the
+// pages, a second that knows the count from the start.
+inline PreparedReport prepared_in_two_runs(const std::shared_ptr<const ReportTemplate>& report,
+                                           const QList<const ReportDataSource*>& datasets,
+                                           const PrepareOptions& options) {
+    ReportRun counting(report, datasets, options, 0);
+    counting.run();
+    ReportRun run(report, datasets, options, int(counting.take_pages().size()));
+    run.run();
+    return PreparedReport(report, run.take_pages());
+}
+
+// The first difference between two prepared reports in what each item is, where it stands and
+// what it prints (line by line); empty when they are alike.
+inline QString first_difference(const PreparedReport& a, const PreparedReport& b) {
+    if (a.page_count() != b.page_count())
+        return QStringLiteral("%1 pages against %2").arg(a.page_count()).arg(b.page_count());
+    for (int p = 0; p < a.page_count(); ++p) {
+        const QList<PreparedItem>& x = a.pages()[p].items;
+        const QList<PreparedItem>& y = b.pages()[p].items;
+        if (x.size() != y.size()) return QStringLiteral("page %1: %2 items against %3").arg(p + 1).arg(x.size()).arg(y.size());
+        for (qsizetype i = 0; i < x.size(); ++i) {
+            QStringList lines_x, lines_y;
+            for (const TextLine& l : x[i].lines.lines) lines_x.append(l.text);
+            for (const TextLine& l : y[i].lines.lines) lines_y.append(l.text);
+            if (x[i].kind != y[i].kind || x[i].name != y[i].name || x[i].rect != y[i].rect || x[i].text != y[i].text ||
+                lines_x != lines_y || x[i].lines.height() != y[i].lines.height() || !(x[i].font == y[i].font) ||
+                !(x[i].fill == y[i].fill))
+                return QStringLiteral("page %1, item %2 (%3): \"%4\" against \"%5\"")
+                    .arg(p + 1).arg(i).arg(x[i].name, x[i].text, y[i].text);
+        }
+    }
+    return {};
 }
 
 struct Found {

@@ -34,6 +34,14 @@ QByteArray list_template(const QByteArray& header_attributes = {}, const QByteAr
                     page_attributes);
 }
 
+// A list of tools with a page footer holding `footer_objects`.
+QByteArray counted_template(const QByteArray& footer_objects, const QByteArray& footer_attributes = {}) {
+    return one_page(band("TfrxPageHeader", "PageHeader1", 0, 30, memo("HeaderMemo", 0, 0, 300, 20, "Header")) +
+                    band("TfrxMasterData", "MasterData1", 40, 20, memo("ToolMemo", 0, 0, 300, 18, tool_field("Tool")),
+                         "DataSetName=\"Tool Table\"") +
+                    band("TfrxPageFooter", "PageFooter1", 240, 30, footer_objects, footer_attributes));
+}
+
 double top_of(const PreparedReport& pages, const QString& text) {
     const auto found = find_text(pages, text);
     return found.isEmpty() ? -1 : found.first().item.rect.top() - top_px;
@@ -57,6 +65,8 @@ private slots:
     void band_without_data_prints_row_count_copies();
     void groups_and_aggregates();
     void system_values();
+    void page_count_prints_as_a_run_knowing_it_data();
+    void page_count_prints_as_a_run_knowing_it();
     void unknown_dataset_or_field_prints_empty();
     void template_error_is_reported_data();
     void template_error_is_reported();
@@ -268,6 +278,77 @@ void TestPrepare::system_values() {
     const QString date = QLocale().toString(QDate(2024, 3, 7), QLocale::ShortFormat);
     QCOMPARE(find_name(*r.pages, "D").first().item.text, date + "|14:05:09|07.03.2024|1");
     QCOMPARE(find_text(*r.pages, "2:T2").size(), 1);
+}
+
+void TestPrepare::page_count_prints_as_a_run_knowing_it_data() {
+    QTest::addColumn<QByteArray>("footer");             // the footer's objects; the memo "Count" is checked
+    QTest::addColumn<QByteArray>("footer_attributes");
+    QTest::addColumn<QString>("variable");              // a report variable "Pages" with this value, if any
+    QTest::addColumn<bool>("one_run");                  // the count is put in after one run
+    QTest::addColumn<QString>("first_page");            // Count's text on page 1: %1 the page count, %2 one less
+    QTest::addColumn<bool>("highlighted");              // Count on page 1 in its highlight's colour
+
+    // A memo just wide enough for "of 1": "of 12" takes a second line.
+    const PrepareResult sample = prepare(counted_template(memo("Count", 0, 0, 300, 18, "x")));
+    const FontSpec font = find_name(*sample.pages, "Count").first().item.font;
+    const double narrow = layout_memo_text({"of 1", {}}, font, 0, false, 2).widest_line + 2 * 2 - 1 + 0.5;
+
+    QTest::newRow("page number and count in a footer")
+        << memo("Count", 0, 0, 300, 18, "Page [Page#] of [TotalPages#]") << QByteArray() << QString() << true
+        << "Page 1 of %1" << false;
+    QTest::newRow("count twice, with and without #")
+        << memo("Count", 0, 0, 300, 18, "[TotalPages] / [TotalPages#]") << QByteArray() << QString() << true
+        << "%1 / %1" << false;
+    QTest::newRow("a text that is not expanded") << memo("Count", 0, 0, 300, 18, "[TotalPages#]", "AllowExpressions=\"False\"")
+                                                 << QByteArray() << QString() << true << "[TotalPages#]" << false;
+    QTest::newRow("count in arithmetic") << memo("Count", 0, 0, 300, 18, "[TotalPages# - 1] more") << QByteArray()
+                                         << QString() << false << "%2 more" << false;
+    QTest::newRow("count with a number format")
+        << memo("Count", 0, 0, 300, 18, "[TotalPages#]", "DisplayFormat.Kind=\"fkNumeric\" DisplayFormat.FormatStr=\"%2.2f\"")
+        << QByteArray() << QString() << false << "%1.00" << false;
+    QTest::newRow("footer growing with its text")
+        << memo("Count", 0, 0, 300, 18, "Page [Page#] of [TotalPages#]", "StretchMode=\"smActualHeight\"")
+        << QByteArray("Stretched=\"True\"") << QString() << false << "Page 1 of %1" << false;
+    QTest::newRow("memo as wide as its text")
+        << memo("Count", 0, 0, 300, 18, "Page [Page#] of [TotalPages#]", "AutoWidth=\"True\"") << QByteArray()
+        << QString() << false << "Page 1 of %1" << false;
+    QTest::newRow("count wrapping onto a second line") << memo("Count", 0, 0, narrow, 40, "of [TotalPages#]")
+                                                       << QByteArray() << QString() << false << "of %1" << false;
+    QTest::newRow("count in a highlight condition")
+        << memo("Count", 0, 0, 300, 18, "[Page#]", "Highlight.Condition=\"TotalPages# &gt; 1\" Highlight.Font.Color=\"255\"")
+        << QByteArray() << QString() << false << "1" << true;
+    QTest::newRow("count through a report variable") << memo("Count", 0, 0, 300, 18, "[Pages] pages") << QByteArray()
+                                                     << QString("TotalPages#") << false << "%1 pages" << false;
+}
+
+// Where the page count is only printed as a number, one run prints each page's number so far and
+// the count is put in at the end; anything else that hangs on it gets a second run. Either way
+// the pages are those of a run that knew the count from the start.
+void TestPrepare::page_count_prints_as_a_run_knowing_it() {
+    QFETCH(QByteArray, footer);
+    QFETCH(QByteArray, footer_attributes);
+    QFETCH(QString, variable);
+    QFETCH(bool, one_run);
+    QFETCH(QString, first_page);
+    QFETCH(bool, highlighted);
+    FakeDataSource data = tools(500);
+    ReportTemplate parsed = parse(counted_template(footer, footer_attributes));
+    if (!variable.isEmpty()) parsed.variables.append({QStringLiteral("Pages"), variable, {}});
+    const auto report = std::make_shared<const ReportTemplate>(parsed);
+    const PrepareResult r = prepare_report(report, {&data}, test_options());
+    QVERIFY2(r.pages, qPrintable(r.error));
+    const int count = r.pages->page_count();
+    QVERIFY(count >= 10);
+    const QString difference = first_difference(*r.pages, prepared_in_two_runs(report, {&data}, test_options()));
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
+    const auto printed = find_name(*r.pages, "Count");
+    QCOMPARE(printed.size(), count);
+    QCOMPARE(printed.first().item.text, QString(first_page).replace("%1", QString::number(count))
+                                            .replace("%2", QString::number(count - 1)));
+    QCOMPARE(printed.first().item.font.color == 255, highlighted);
+    ReportRun run(report, {&data}, test_options(), 0);
+    run.run();
+    QCOMPARE(run.fill_in_page_count(), one_run);
 }
 
 void TestPrepare::unknown_dataset_or_field_prints_empty() {

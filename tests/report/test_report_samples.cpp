@@ -3,6 +3,7 @@
 
 #include "FakeDataSource.h"
 #include "PdfText.h"
+#include "ReportTestUtil.h"
 #include "report/Fr3Reader.h"
 #include "report/Fr3Writer.h"
 #include "report/ReportEngine.h"
@@ -189,7 +190,8 @@ void TestReportSamples::program_templates_prepare_data() {
 }
 
 // The set-up sheets that come with the program, with the three datasets as a run fills them:
-// every name they use is known, and 200 tools prepare well within the time a user waits.
+// every name they use is known, and 200 tools prepare well within the time a user waits. Their
+// "Page n of m" is filled in after one run, as a run knowing the count would print it.
 void TestReportSamples::program_templates_prepare() {
     QFETCH(QString, path);
     const Fr3ReadResult read = read_fr3_file(path);
@@ -206,9 +208,16 @@ void TestReportSamples::program_templates_prepare() {
             data.back()->add(values);
         }
     }
-    const PrepareResult result =
-        prepare_report(std::make_shared<const ReportTemplate>(read.report), pointers(data), PrepareOptions{});
+    const auto report = std::make_shared<const ReportTemplate>(read.report);
+    const PrepareResult result = prepare_report(report, pointers(data), report_test::test_options());
     QVERIFY2(result.pages, qPrintable(result.error));
+    ReportRun run(report, pointers(data), report_test::test_options(), 0);
+    run.run();
+    QVERIFY(run.read_page_count());
+    QVERIFY(run.fill_in_page_count());
+    const QString difference = report_test::first_difference(
+        *result.pages, report_test::prepared_in_two_runs(report, pointers(data), report_test::test_options()));
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
     QVERIFY2(result.warnings.isEmpty(), qPrintable(result.warnings.join("; ")));
     QVERIFY(result.pages->page_count() > 10);
     for (int p = 0; p < result.pages->page_count(); ++p) QVERIFY(page_has_ink(*result.pages, p));
