@@ -6,6 +6,10 @@
 
 #include <QFile>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -26,6 +30,23 @@ void drop_carriage_returns(QByteArray& bytes)
     drop_carriage_returns(bytes, first ? first - bytes.constData() : -1);
 }
 
+namespace {
+
+#if defined(__SSE2__)
+// From (16 - n) on: n bytes of 0xFF, then none; the mask that keeps the first n bytes of 16.
+alignas(16) constexpr unsigned char first_bytes[32] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                                                       0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+
+// The 16 bytes without the one at `at` (0..15; 16 removes none), the rest moved down.
+inline __m128i without_byte(__m128i block, int at)
+{
+    const __m128i keep = _mm_loadu_si128(reinterpret_cast<const __m128i*>(first_bytes + 16 - at));
+    return _mm_or_si128(_mm_and_si128(keep, block), _mm_andnot_si128(keep, _mm_srli_si128(block, 1)));
+}
+#endif
+
+}  // namespace
+
 void drop_carriage_returns(QByteArray& bytes, qsizetype first_cr)
 {
     const qsizetype size = bytes.size();
@@ -34,12 +55,32 @@ void drop_carriage_returns(QByteArray& bytes, qsizetype first_cr)
     char* data = bytes.data();
     qsizetype write = first_cr;
     qsizetype read = write + 1;
-    while (read < size) {
-        const void* next = std::memchr(data + read, '\r', size_t(size - read));
-        const qsizetype stop = next ? static_cast<const char*>(next) - data : size;
-        std::memmove(data + write, data + read, size_t(stop - read));
-        write += stop - read;
-        read = stop + 1;
+#if defined(__SSE2__)
+    // 16 bytes at a time, written back whole: with CR LF line ends about every other block
+    // holds one CR, so dropping the lowest CR goes without a branch; more are rare.
+    const __m128i cr = _mm_set1_epi8('\r');
+    while (read + 16 <= size) {
+        __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + read));
+        unsigned crs = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(block, cr)));
+        const int lowest = __builtin_ctz(crs | 0x10000u);
+        block = without_byte(block, lowest);
+        qsizetype kept = 16 - (crs != 0);
+        crs = (crs & ~(1u << lowest)) >> 1;
+        for (; crs != 0; --kept) {
+            const int next = __builtin_ctz(crs);
+            block = without_byte(block, next);
+            crs = (crs & ~(1u << next)) >> 1;
+        }
+        // write <= read: the 16 bytes stored cover nothing that is still to be read.
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(data + write), block);
+        write += kept;
+        read += 16;
+    }
+#endif
+    for (; read < size; ++read) {
+        const char c = data[read];
+        data[write] = c;
+        write += c != '\r';
     }
     bytes.truncate(write);
 }

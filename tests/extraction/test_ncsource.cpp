@@ -148,6 +148,21 @@ void TestNcSource::file_lines_data()
     QTest::newRow("CR only") << QByteArray("\r") << L{""};
     QTest::newRow("NUL and 8-bit bytes kept") << QByteArray("A\0\xd8\xff\n", 5)
                                               << L{QByteArray("A\0\xd8\xff", 4)};
+    // CRs are dropped 16 bytes at a time: lines of every length put a CR at every place of a
+    // block; several CRs in a block, whole blocks of CRs and CRs in the last bytes count too.
+    QByteArray every_length;
+    L lengths;
+    for (int n = 0; n <= 40; ++n) {
+        every_length += QByteArray(n, char('a' + n % 26)) + "\r\n";
+        lengths.append(QByteArray(n, char('a' + n % 26)));
+    }
+    QTest::newRow("CR LF lines of every length") << every_length << lengths;
+    QTest::newRow("several CRs in one block") << QByteArray("a\rb\r\rc\rd\r\ne\rf\r\r\r\rg\r\nh")
+                                              << L{"abcd", "efg", "h"};
+    QTest::newRow("blocks of CRs only") << "A" + QByteArray(40, '\r') + "B\n" + QByteArray(33, '\r') + "C\r"
+                                        << L{"AB", "C"};
+    QTest::newRow("8-bit bytes beside CRs") << QByteArray("\xff\r\x8d\x0d\xfe\x8c\r\n\xff\xff\xff\xff\xff\xff\xff\xff\r")
+                                            << L{"\xff\x8d\xfe\x8c", "\xff\xff\xff\xff\xff\xff\xff\xff"};
     // A large file is read, and searched for CRs, in pieces of 256 KiB: the first CR in a later
     // piece, or at either edge of one, still has every CR dropped.
     constexpr int piece = 256 << 10;
