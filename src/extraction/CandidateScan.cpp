@@ -308,8 +308,6 @@ struct Part {
     bool complete = false;
     bool check_utf8 = false;
     bool valid_utf8 = true;
-    bool cr_checked = false;  // first_cr is known
-    qsizetype first_cr = -1;  // where the first CR in the part stands, -1: none
 
     // Scans the part with each set, a slice at a time so both read it while it is in the cache.
     void scan(const std::vector<std::unique_ptr<LiteralSet>>& sets, const std::vector<size_t> (&ids)[2],
@@ -555,16 +553,12 @@ struct StreamedIndex::State {
     const char* data = nullptr;
     qsizetype read = 0;
     qsizetype queued = 0;  // the parts queued cover [0, queued)
-    // While no helper scans, this thread looks for CRs itself: up to cr_here_to, first found.
-    qsizetype cr_here_to = 0;
-    qsizetype cr_here_first = -1;
     std::deque<Part> parts;
     size_t next = 0;  // the first part no helper has taken
     bool done = false;
     std::mutex lock;
     std::condition_variable wake;
     std::vector<std::thread> helpers;
-    std::atomic<bool> crs_seen{false};
     std::atomic<qsizetype> listed{0};  // list entries of the parts scanned
 
     // Takes queued parts until told that no more come.
@@ -579,16 +573,9 @@ struct StreamedIndex::State {
                     return;
                 part = &parts[next++];
             }
-            // A text with a CR loses it before the run, and with it these lists: once one is seen
-            // the parts are only searched for CRs (for the reader), which is quick.
-            const void* cr = std::memchr(data + part->from, '\r', size_t(part->to - part->from));
-            part->first_cr = cr ? static_cast<const char*>(cr) - data : -1;
-            part->cr_checked = true;
-            if (cr)
-                crs_seen = true;
             // Lists longer than the cap are not kept: once the parts listed reach it, the rest
             // are not listed either, so the lists stay small however many parts a text has.
-            if (crs_seen || listed > plan.cap)
+            if (listed > plan.cap)
                 continue;
             try {
                 part->scan(plan.sets, plan.set_ids, QByteArrayView(data, part->to), plan.cap);
@@ -625,16 +612,6 @@ struct StreamedIndex::State {
             const void* early = end - 1 > from ? std::memchr(data + from, '\n', size_t(end - from)) : nullptr;
             queue(early ? static_cast<const char*>(early) - data + 1 : end);
         }
-    }
-
-    // Looks for a CR in what is read and neither queued nor looked through yet.
-    void look_for_cr_here()
-    {
-        const qsizetype from = std::max(cr_here_to, queued);
-        if (read > from && cr_here_first < 0)
-            if (const void* cr = std::memchr(data + from, '\r', size_t(read - from)))
-                cr_here_first = static_cast<const char*>(cr) - data;
-        cr_here_to = read;
     }
 
     void start()
@@ -699,8 +676,6 @@ void StreamedIndex::read_so_far(const char* data, qsizetype read)
     } catch (...) {  // out of memory: the text is listed after it is read, or not at all
         d.failed = true;
     }
-    if (!d.planned || d.failed)
-        d.look_for_cr_here();
 }
 
 void StreamedIndex::bytes_move()
@@ -719,31 +694,7 @@ void StreamedIndex::bytes_move()
     } catch (...) {
         d.failed = true;
     }
-    if (!d.planned || d.failed)
-        d.look_for_cr_here();
     d.stop();
-}
-
-bool StreamedIndex::looks_for_cr() const
-{
-    return true;
-}
-
-bool StreamedIndex::first_cr(qsizetype read, qsizetype& at) const
-{
-    // The parts and what this thread looked through together hold every byte read.
-    const State& d = *d_;
-    if (!d.stopped || d.read != read || (d.queued != read && d.cr_here_to != read))
-        return false;
-    qsizetype first = d.cr_here_first;
-    for (const Part& part : d.parts) {
-        if (!part.cr_checked)
-            return false;
-        if (part.first_cr >= 0 && (first < 0 || part.first_cr < first))
-            first = part.first_cr;
-    }
-    at = first;
-    return true;
 }
 
 std::shared_ptr<const CandidateIndex> StreamedIndex::index_for(QByteArrayView text, const std::vector<NeedleChoice>& rules)

@@ -17,9 +17,10 @@
 //
 // A run over a large file lists the lines while the file is read (StreamedIndex): helper threads
 // scan each part of a few MB as soon as the reader has it, while it is still in the cache, so
-// reading and listing take about the time of the read. The lists are used only when the text
-// the passes see is exactly the bytes read (a CR removed afterwards shifts every offset);
-// otherwise the text is scanned once more after reading (CandidateIndex).
+// reading and listing take about the time of the read. The reader leaves CRs out as it reads, so
+// the parts scanned are the text the passes see. The lists are used only when that text is
+// exactly the bytes listed (anything changed afterwards shifts the offsets); otherwise the text
+// is scanned once more after reading (CandidateIndex).
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -89,14 +90,11 @@ public:
 
     void read_so_far(const char* data, qsizetype read) override;
     void bytes_move() override;
-    // Each part is searched for CRs after it is scanned, while it is still in the cache.
-    bool looks_for_cr() const override;
-    bool first_cr(qsizetype read, qsizetype& at) const override;
 
     // The index of `text`, as CandidateIndex(text, rules, true) would list it (encoding
     // included), when text is exactly the bytes listed as they were read (the same place and
-    // size: no CR was removed afterwards) for the same rules, and the lists were kept; nullptr
-    // otherwise, and after the lists were given once.
+    // size: nothing was removed or added afterwards) for the same rules, and the lists were kept;
+    // nullptr otherwise, and after the lists were given once.
     std::shared_ptr<const CandidateIndex> index_for(QByteArrayView text, const std::vector<NeedleChoice>& rules);
 
 private:

@@ -6,10 +6,6 @@
 
 #include <QFile>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -22,79 +18,21 @@ namespace qurlex {
 
 // ---- NcText ----------------------------------------------------------------------------------
 
-void drop_carriage_returns(QByteArray& bytes)
+void NcText::assign(QByteArray bytes)
 {
-    const qsizetype size = bytes.size();
-    const char* first = size ? static_cast<const char*>(std::memchr(bytes.constData(), '\r', size))
-                             : nullptr;
-    drop_carriage_returns(bytes, first ? first - bytes.constData() : -1);
+    DroppedCrs dropped;
+    dropped.last = !bytes.isEmpty() && bytes.back() == '\r';
+    dropped.any = bytes.contains('\r');
+    if (dropped.any)
+        bytes.truncate(remove_carriage_returns(bytes.data(), bytes.size()));
+    assign(std::move(bytes), dropped);
 }
 
-namespace {
-
-#if defined(__SSE2__)
-// From (16 - n) on: n bytes of 0xFF, then none; the mask that keeps the first n bytes of 16.
-alignas(16) constexpr unsigned char first_bytes[32] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
-                                                       0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
-
-// The 16 bytes without the one at `at` (0..15; 16 removes none), the rest moved down.
-inline __m128i without_byte(__m128i block, int at)
-{
-    const __m128i keep = _mm_loadu_si128(reinterpret_cast<const __m128i*>(first_bytes + 16 - at));
-    return _mm_or_si128(_mm_and_si128(keep, block), _mm_andnot_si128(keep, _mm_srli_si128(block, 1)));
-}
-#endif
-
-}  // namespace
-
-void drop_carriage_returns(QByteArray& bytes, qsizetype first_cr)
-{
-    const qsizetype size = bytes.size();
-    if (first_cr < 0 || first_cr >= size)
-        return;
-    char* data = bytes.data();
-    qsizetype write = first_cr;
-    qsizetype read = write + 1;
-#if defined(__SSE2__)
-    // 16 bytes at a time, written back whole: with CR LF line ends about every other block
-    // holds one CR, so dropping the lowest CR goes without a branch; more are rare.
-    const __m128i cr = _mm_set1_epi8('\r');
-    while (read + 16 <= size) {
-        __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + read));
-        unsigned crs = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(block, cr)));
-        const int lowest = __builtin_ctz(crs | 0x10000u);
-        block = without_byte(block, lowest);
-        qsizetype kept = 16 - (crs != 0);
-        crs = (crs & ~(1u << lowest)) >> 1;
-        for (; crs != 0; --kept) {
-            const int next = __builtin_ctz(crs);
-            block = without_byte(block, next);
-            crs = (crs & ~(1u << next)) >> 1;
-        }
-        // write <= read: the 16 bytes stored cover nothing that is still to be read.
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(data + write), block);
-        write += kept;
-        read += 16;
-    }
-#endif
-    for (; read < size; ++read) {
-        const char c = data[read];
-        data[write] = c;
-        write += c != '\r';
-    }
-    bytes.truncate(write);
-}
-
-void NcText::assign(QByteArray bytes, qsizetype first_cr)
+void NcText::assign(QByteArray bytes, DroppedCrs dropped)
 {
     bytes_ = std::move(bytes);
-    const bool ends_with_cr = !bytes_.isEmpty() && bytes_.back() == '\r';
-    if (first_cr == unknown_cr)
-        drop_carriage_returns(bytes_);
-    else
-        drop_carriage_returns(bytes_, first_cr);
     // A last line made only of CRs is still a line (an empty one), though no byte of it is left.
-    if (ends_with_cr && (bytes_.isEmpty() || bytes_.back() == '\n'))
+    if (dropped.last && (bytes_.isEmpty() || bytes_.back() == '\n'))
         bytes_.append('\n');
     pos_ = 0;
 }
@@ -120,11 +58,11 @@ QByteArrayView NcText::next_line()
 // ---- Reading a file --------------------------------------------------------------------------
 
 int read_whole_file(const QString& file_name, QByteArray& bytes, InputKind kind, QString* reason,
-                    qsizetype* first_cr, ReadWatcher* watcher)
+                    DroppedCrs* drop_crs, ReadWatcher* watcher)
 {
     QString error;
     int code = 0;
-    read_input_file(file_name, kind, bytes, error, &code, first_cr, watcher);
+    read_input_file(file_name, kind, bytes, error, &code, drop_crs, watcher);
     if (reason)
         *reason = error;
     return code;
@@ -160,14 +98,14 @@ int assign_nc_file(const QString& file_name, ReadWatcher* watcher)
     }
     QByteArray bytes;
     QString reason;
-    qsizetype first_cr = -1;
-    const int result = read_whole_file(file_name, bytes, InputKind::NcProgram, &reason, &first_cr, watcher);
+    DroppedCrs crs;
+    const int result = read_whole_file(file_name, bytes, InputKind::NcProgram, &reason, &crs, watcher);
     if (result != 0) {
         nc_file.clear();
         LocalMessage(QStringLiteral("Can't Open File"), reason, 0);
         return result;
     }
-    nc_file.assign(std::move(bytes), first_cr);
+    nc_file.assign(std::move(bytes), crs);
     return 0;
 }
 

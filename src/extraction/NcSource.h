@@ -21,10 +21,9 @@ namespace qurlex {
 // assigned; lines are then views into the held bytes, so reading allocates nothing.
 class NcText {
 public:
-    // first_cr: where the first CR stands in bytes, -1 for none, when the reader knows it
-    // (read_whole_file); unknown_cr has it looked for here.
-    static constexpr qsizetype unknown_cr = -2;
-    void assign(QByteArray bytes, qsizetype first_cr = unknown_cr);
+    void assign(QByteArray bytes);
+    // bytes as read_whole_file gives them with its CRs left out, as `dropped` tells.
+    void assign(QByteArray bytes, DroppedCrs dropped);
     void clear();
     void rewind() { pos_ = 0; }
     bool at_end() const { return pos_ >= bytes_.size(); }
@@ -41,20 +40,14 @@ private:
     qsizetype pos_ = 0;
 };
 
-// Removes every CR from bytes in place (no copy when there is none).
-void drop_carriage_returns(QByteArray& bytes);
-// The same when the first CR is known to stand at first_cr (-1: there is none).
-void drop_carriage_returns(QByteArray& bytes, qsizetype first_cr);
-
 // Reads a whole file into bytes with one buffer of the file's size, through the check of
 // read_input_file for its kind (a regular file within the kind's size limit; a FIFO or a
 // device is refused, never waited on). Returns 0, or the system's error code (never 0) when it
 // is refused or cannot be read, with reason (when given) a text naming the file.
-// With first_cr it also tells where the first CR stands (-1: none), looked for piece by piece
-// as the file is read, while each piece is still in the cache.
+// With drop_crs the file's CRs are left out as it is read (read_input_file).
 // With watcher, it is told of each piece as it is read (ReadWatcher).
 int read_whole_file(const QString& file_name, QByteArray& bytes, InputKind kind = InputKind::NcProgram,
-                    QString* reason = nullptr, qsizetype* first_cr = nullptr, ReadWatcher* watcher = nullptr);
+                    QString* reason = nullptr, DroppedCrs* drop_crs = nullptr, ReadWatcher* watcher = nullptr);
 
 // The lines of the format window's memo, as the memo source reads them. The format window
 // implements it; tests fake it.
@@ -74,7 +67,8 @@ MemoLines* set_memo_lines(MemoLines* memo);
 // result is 9. File source: the file is read; when it cannot be, "Can't Open File" is shown with
 // file_name as detail and the result is the system's error code (never 0). Otherwise 0.
 // Call close_nc_file only after a result of 0. watcher, when given, is told of a file's bytes as
-// they are read (ReadWatcher); nc_source_bytes then gives the same bytes unless CRs were removed.
+// they are read, without their CRs (ReadWatcher); nc_source_bytes then gives those bytes in the
+// same place, unless the file ended in a line of CRs only (its line end is added).
 int assign_nc_file(const QString& file_name, ReadWatcher* watcher = nullptr);
 
 // Back to the first line.

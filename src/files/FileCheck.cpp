@@ -11,6 +11,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace qurlex {
 
 namespace {
@@ -71,31 +75,30 @@ void ask_for_huge_pages(QByteArray& bytes)
 }
 
 // Reads fd to its end, or to limit + 1 bytes, into bytes, sized first for `expected`; with
-// first_cr, also where the first CR stands (-1: none); with watcher, telling it of each piece.
-int read_to_end(int fd, qint64 expected, qint64 limit, QByteArray& bytes, qsizetype* first_cr, ReadWatcher* watcher)
+// crs, leaving its CRs out; with watcher, telling it of each piece.
+int read_to_end(int fd, qint64 expected, qint64 limit, QByteArray& bytes, DroppedCrs* crs, ReadWatcher* watcher)
 {
     bytes = QByteArray(qsizetype(std::min(expected, limit)), Qt::Uninitialized);
     ask_for_huge_pages(bytes);
-    qsizetype used = 0;
+    qsizetype used = 0;  // bytes kept
+    qint64 taken = 0;    // bytes read from the file
     char spill[65536];
     const auto let_go = [&watcher] {
         if (watcher)
             watcher->bytes_move();
         watcher = nullptr;
     };
-    // A watcher that looks for CRs itself is asked at the end; what it did not see is searched then.
-    ReadWatcher* const cr_watcher = first_cr && watcher && watcher->looks_for_cr() ? watcher : nullptr;
-    // Looking for a CR, or watched, the file is read in pieces that stay in the cache until used.
+    // Dropping CRs or watched, the file is read in pieces that stay in the cache until used.
     constexpr size_t piece = size_t(256) << 10;
-    if (first_cr)
-        *first_cr = -1;
+    if (crs)
+        *crs = {};
     for (;;) {
         const bool full = used == bytes.size();
         char* target = full ? spill : bytes.data() + used;
         size_t room = full ? sizeof spill : size_t(bytes.size() - used);
-        if (full && qint64(used) + qint64(room) > limit + 1)
-            room = size_t(limit + 1 - used);
-        if (first_cr || watcher)
+        if (full && taken + qint64(room) > limit + 1)
+            room = size_t(limit + 1 - taken);
+        if (crs || watcher)
             room = std::min(room, piece);
         const ssize_t n = ::read(fd, target, room);
         if (n < 0 && errno == EINTR)
@@ -106,31 +109,44 @@ int read_to_end(int fd, qint64 expected, qint64 limit, QByteArray& bytes, qsizet
         }
         if (n == 0)
             break;
-        if (first_cr && !cr_watcher && *first_cr < 0)
-            if (const void* cr = std::memchr(target, '\r', size_t(n)))
-                *first_cr = used + (static_cast<const char*>(cr) - target);
+        taken += n;
+        qsizetype kept = n;
+        if (crs) {
+            crs->last = target[n - 1] == '\r';
+            kept = remove_carriage_returns(target, n);
+            crs->any = crs->any || kept != n;
+        }
         if (full) {
             let_go();  // the buffer grows: it may move
-            bytes.append(spill, n);
+            bytes.append(spill, kept);
             used = bytes.size();
         } else {
-            used += n;
-            if (watcher)
+            used += kept;
+            if (watcher && kept > 0)
                 watcher->read_so_far(bytes.constData(), used);
         }
-        if (qint64(used) > limit) {
+        if (taken > limit) {
             let_go();
             return EFBIG;
         }
     }
     let_go();
     bytes.truncate(used);
-    if (cr_watcher && !cr_watcher->first_cr(used, *first_cr)) {
-        const void* cr = used > 0 ? std::memchr(bytes.constData(), '\r', size_t(used)) : nullptr;
-        *first_cr = cr ? static_cast<const char*>(cr) - bytes.constData() : -1;
-    }
     return 0;
 }
+
+#if defined(__SSE2__)
+// From (16 - n) on: n bytes of 0xFF, then none; the mask that keeps the first n bytes of 16.
+alignas(16) constexpr unsigned char first_bytes[32] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                                                       0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+
+// The 16 bytes without the one at `at` (0..15; 16 removes none), the rest moved down.
+inline __m128i without_byte(__m128i block, int at)
+{
+    const __m128i keep = _mm_loadu_si128(reinterpret_cast<const __m128i*>(first_bytes + 16 - at));
+    return _mm_or_si128(_mm_and_si128(keep, block), _mm_andnot_si128(keep, _mm_srli_si128(block, 1)));
+}
+#endif
 
 }  // namespace
 
@@ -193,7 +209,7 @@ QString path_problem(const QString& path, InputKind kind, int& code)
 
 // Opens what stands at the name now without waiting for a writer, checks it on the handle and
 // reads it. Empty, or why not; code as in read_input_file.
-QString read_checked(const QString& path, InputKind kind, QByteArray& bytes, int& code, qsizetype* first_cr,
+QString read_checked(const QString& path, InputKind kind, QByteArray& bytes, int& code, DroppedCrs* crs,
                      ReadWatcher* watcher)
 {
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
@@ -211,7 +227,7 @@ QString read_checked(const QString& path, InputKind kind, QByteArray& bytes, int
     }
     if (problem.isEmpty()) {
         ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-        code = read_to_end(fd, qint64(info.st_size), input_size_limit(kind), bytes, first_cr, watcher);
+        code = read_to_end(fd, qint64(info.st_size), input_size_limit(kind), bytes, crs, watcher);
         if (code == EFBIG)
             problem = too_large(path, kind);
         else if (code != 0)
@@ -223,6 +239,43 @@ QString read_checked(const QString& path, InputKind kind, QByteArray& bytes, int
 
 }  // namespace
 
+qsizetype remove_carriage_returns(char* data, qsizetype size)
+{
+    const void* first = size > 0 ? std::memchr(data, '\r', size_t(size)) : nullptr;
+    if (!first)
+        return size;
+    qsizetype write = static_cast<const char*>(first) - data;
+    qsizetype read = write + 1;
+#if defined(__SSE2__)
+    // 16 bytes at a time, written back whole: with CR LF line ends about every other block
+    // holds one CR, so dropping the lowest CR goes without a branch; more are rare.
+    const __m128i cr = _mm_set1_epi8('\r');
+    while (read + 16 <= size) {
+        __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + read));
+        unsigned crs = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(block, cr)));
+        const int lowest = __builtin_ctz(crs | 0x10000u);
+        block = without_byte(block, lowest);
+        qsizetype kept = 16 - (crs != 0);
+        crs = (crs & ~(1u << lowest)) >> 1;
+        for (; crs != 0; --kept) {
+            const int next = __builtin_ctz(crs);
+            block = without_byte(block, next);
+            crs = (crs & ~(1u << next)) >> 1;
+        }
+        // write <= read: the 16 bytes stored cover nothing that is still to be read.
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(data + write), block);
+        write += kept;
+        read += 16;
+    }
+#endif
+    for (; read < size; ++read) {
+        const char c = data[read];
+        data[write] = c;
+        write += c != '\r';
+    }
+    return write;
+}
+
 QString input_file_problem(const QString& path, InputKind kind)
 {
     int code = 0;
@@ -230,14 +283,14 @@ QString input_file_problem(const QString& path, InputKind kind)
 }
 
 bool read_input_file(const QString& path, InputKind kind, QByteArray& bytes, QString& error,
-                     int* error_code, qsizetype* first_cr, ReadWatcher* watcher)
+                     int* error_code, DroppedCrs* drop_crs, ReadWatcher* watcher)
 {
     bytes.clear();
     int code = 0;
     // The look at the name first: a device is never opened (opening one may do something).
     error = path_problem(path, kind, code);
     if (error.isEmpty())
-        error = read_checked(path, kind, bytes, code, first_cr, watcher);
+        error = read_checked(path, kind, bytes, code, drop_crs, watcher);
     if (!error.isEmpty()) {
         bytes.clear();
         if (code == 0)

@@ -28,24 +28,25 @@ enum class InputKind {
 class ReadWatcher {
 public:
     virtual ~ReadWatcher() = default;
-    // The first `read` bytes at `data` are the file's; they neither change nor move until
-    // bytes_move. Called after each piece, with the same data and a growing count.
+    // The first `read` bytes at `data` are the file's (without its CRs when the reader drops
+    // them); they neither change nor move until bytes_move. Called after each piece that adds
+    // bytes, with the same data and a growing count.
     virtual void read_so_far(const char* data, qsizetype read) = 0;
     // Called once when the file was opened for reading, before the bytes told of change, move or
     // are freed and before read_input_file returns: the watcher must have stopped reading them
     // when it returns.
     virtual void bytes_move() = 0;
-    // Whether the watcher looks for CRs in the pieces itself, so the reader need not (first_cr).
-    virtual bool looks_for_cr() const { return false; }
-    // After bytes_move: where the first CR stands in the first `read` bytes (-1: none), when
-    // the watcher was told of exactly those and looked through them all; false otherwise.
-    virtual bool first_cr(qsizetype read, qsizetype& at) const
-    {
-        (void)read;
-        (void)at;
-        return false;
-    }
 };
+
+// What read_input_file did with the CRs of a file it was asked to leave them out of.
+struct DroppedCrs {
+    bool any = false;   // the file held some
+    bool last = false;  // its last byte was one
+};
+
+// Leaves every CR out of the `size` bytes at `data`, the others moved down in their order;
+// returns how many are left.
+qsizetype remove_carriage_returns(char* data, qsizetype size);
 
 // The largest file of the kind the program reads, in bytes.
 qint64 input_size_limit(InputKind kind);
@@ -63,10 +64,11 @@ QString input_file_problem(const QString& path, InputKind kind);
 // stops at the kind's limit (it may grow while being read). True with the bytes; false with
 // bytes empty and error naming the file and the reason. error_code, when given, receives the
 // system's error number of the failure (EISDIR, EFBIG for too large, EINVAL for a special
-// file...), 0 on success. first_cr, when given, receives where the first CR stands (-1: none),
-// looked for piece by piece as the file is read, while each piece is still in the cache.
-// watcher, when given, is told of each piece as it is read (ReadWatcher).
+// file...), 0 on success. drop_crs, when given: every CR is left out of bytes, piece by piece as
+// the file is read, while each piece is still in the cache, and drop_crs tells what there was
+// (the kind's size limit still counts the file's own bytes). watcher, when given, is told of
+// each piece as it is read (ReadWatcher).
 bool read_input_file(const QString& path, InputKind kind, QByteArray& bytes, QString& error,
-                     int* error_code = nullptr, qsizetype* first_cr = nullptr, ReadWatcher* watcher = nullptr);
+                     int* error_code = nullptr, DroppedCrs* drop_crs = nullptr, ReadWatcher* watcher = nullptr);
 
 }  // namespace qurlex

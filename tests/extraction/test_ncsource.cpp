@@ -39,41 +39,24 @@ private:
     QList<QByteArray> lines_;
 };
 
-// Records what the reader tells it, and looks for CRs in what it was told when asked to.
+// Records what the reader tells it.
 class RecordingWatcher : public ReadWatcher {
 public:
-    enum class Crs { reader, watcher, watcher_unsure };
-    explicit RecordingWatcher(Crs crs) : crs_(crs) {}
-
     void read_so_far(const char* data, qsizetype read) override
     {
         if (moves > 0 || (this->data && data != this->data) || read <= told)
             broken = true;
         this->data = data;
         told = read;
-        if (const void* cr = first < 0 ? std::memchr(data + searched, '\r', size_t(read - searched)) : nullptr)
-            first = static_cast<const char*>(cr) - data;
-        searched = read;
+        seen = QByteArray(data, read);
     }
     void bytes_move() override { ++moves; }
-    bool looks_for_cr() const override { return crs_ != Crs::reader; }
-    bool first_cr(qsizetype read, qsizetype& at) const override
-    {
-        if (crs_ != Crs::watcher || read != told)
-            return false;
-        at = first;
-        return true;
-    }
 
     const char* data = nullptr;
     qsizetype told = 0;
+    QByteArray seen;  // the bytes told of last
     int moves = 0;
     bool broken = false;
-
-private:
-    Crs crs_;
-    qsizetype searched = 0;
-    qsizetype first = -1;
 };
 
 QList<QByteArray> read_source()
@@ -163,14 +146,17 @@ void TestNcSource::file_lines_data()
                                         << L{"AB", "C"};
     QTest::newRow("8-bit bytes beside CRs") << QByteArray("\xff\r\x8d\x0d\xfe\x8c\r\n\xff\xff\xff\xff\xff\xff\xff\xff\r")
                                             << L{"\xff\x8d\xfe\x8c", "\xff\xff\xff\xff\xff\xff\xff\xff"};
-    // A large file is read, and searched for CRs, in pieces of 256 KiB: the first CR in a later
-    // piece, or at either edge of one, still has every CR dropped.
+    // A large file is read, and its CRs dropped, in pieces of 256 KiB: CRs in a later piece, at
+    // either edge of one, or making up a whole piece are dropped all the same.
     constexpr int piece = 256 << 10;
     const QByteArray long_line(piece - 1, 'A');
     QTest::newRow("first CR in a later piece") << long_line + "B\nC" + long_line + "\r\nD\r\n"
                                                 << L{long_line + "B", "C" + long_line, "D"};
     QTest::newRow("first CR at the last byte of a piece") << long_line + "\r\nB\r\n" << L{long_line, "B"};
     QTest::newRow("first CR at the first byte of a piece") << long_line + "B\r\nC\r" << L{long_line + "B", "C"};
+    QTest::newRow("a whole piece of CRs") << "A\r\n" + QByteArray(piece, '\r') + "B\r\nC" << L{"A", "B", "C"};
+    QTest::newRow("CR LF lines over several pieces") << QByteArray("N10 G1 X1.5 Y-2.25\r\n").repeated(60000)
+                                                     << L(60000, "N10 G1 X1.5 Y-2.25");
     QTest::newRow("no CR in several pieces") << long_line + "\n" + long_line + "\n" + long_line
                                               << L{long_line, long_line, long_line};
 }
@@ -186,19 +172,22 @@ void TestNcSource::file_lines()
     close_nc_file();
     QVERIFY(recorder.messages.isEmpty());
 
-    // Watched while read: told of growing pieces of one buffer, let go once; the CRs are found
-    // whether the reader, the watcher or (when the watcher is unsure) the reader after all
-    // looks for them.
-    using Crs = RecordingWatcher::Crs;
-    for (Crs crs : {Crs::reader, Crs::watcher, Crs::watcher_unsure}) {
-        RecordingWatcher watcher(crs);
-        QCOMPARE(assign_nc_file(write_file(bytes), &watcher), 0);
-        QCOMPARE(read_source(), lines);
-        close_nc_file();
-        QVERIFY(!watcher.broken);
-        QCOMPARE(watcher.moves, 1);
-        QCOMPARE(watcher.told, bytes.size());
-    }
+    // Watched while read: told of growing pieces of one buffer without their CRs, let go once;
+    // the source's text is what the watcher was told of, in the same place (but where the file
+    // ends in a line of CRs only, which gains its line end).
+    RecordingWatcher watcher;
+    QCOMPARE(assign_nc_file(write_file(bytes), &watcher), 0);
+    QCOMPARE(read_source(), lines);
+    QVERIFY(!watcher.broken);
+    QCOMPARE(watcher.moves, 1);
+    QCOMPARE(watcher.seen, QByteArray(bytes).replace("\r", ""));
+    const QByteArrayView text = nc_source_bytes();
+    const bool line_added = bytes.endsWith('\r') && (watcher.seen.isEmpty() || watcher.seen.endsWith('\n'));
+    QCOMPARE(text.size(), watcher.told + (line_added ? 1 : 0));
+    QVERIFY(text.startsWith(watcher.seen));
+    if (!line_added && watcher.told > 0)
+        QCOMPARE(static_cast<const void*>(text.data()), static_cast<const void*>(watcher.data));
+    close_nc_file();
 }
 
 void TestNcSource::rewinds_read_the_same_lines()

@@ -454,42 +454,51 @@ private slots:
             QCOMPARE(index->lines_of("M30")->size(), size_t(1));
     }
 
-    // The reader leaves the search for CRs to the lists' helpers: they find the first CR in any
-    // part, and also when nothing is listed; the answer is given only for all the bytes read.
-    void lists_made_while_reading_find_the_first_cr_data()
+    // The reader leaves CRs out as it reads, so the lists made while a CR LF file is read are
+    // those of the text the passes see, and they are given for it; a file ending in a line of
+    // CRs only gains that line's end after reading, and is scanned again.
+    void lists_made_while_reading_a_file_are_given_for_its_text_data()
     {
-        QTest::addColumn<qsizetype>("cr");
-        QTest::addColumn<bool>("listed");
-        QTest::addColumn<bool>("read_whole");
-        QTest::newRow("no CR") << qsizetype(-1) << true << true;
-        QTest::newRow("CR in the first line") << qsizetype(4) << true << true;
-        QTest::newRow("CR far into the text") << qsizetype(5000) << true << true;
-        QTest::newRow("CR on the last byte") << qsizetype(-2) << true << true;
-        QTest::newRow("CR with nothing to list") << qsizetype(5000) << false << true;
-        QTest::newRow("reader gave up half way: no answer") << qsizetype(5000) << true << false;
+        QTest::addColumn<QByteArray>("line_end");
+        QTest::addColumn<QByteArray>("last");
+        QTest::addColumn<bool>("given");
+        QTest::newRow("LF") << QByteArray("\n") << QByteArray() << true;
+        QTest::newRow("CR LF") << QByteArray("\r\n") << QByteArray() << true;
+        QTest::newRow("CRs inside lines") << QByteArray("\r\r\n") << QByteArray("\rM\r3\r0") << true;
+        QTest::newRow("last line of CRs only: not given") << QByteArray("\r\n") << QByteArray("\r") << false;
     }
-    void lists_made_while_reading_find_the_first_cr()
+    void lists_made_while_reading_a_file_are_given_for_its_text()
     {
-        QFETCH(qsizetype, cr);
-        QFETCH(bool, listed);
-        QFETCH(bool, read_whole);
-        set_candidate_scan(CandidateScan::always);
-        QByteArray bytes = QByteArray("N10 T1 M6\nG1 X1.\n").repeated(400) + "M30";
-        if (cr == -2)
-            cr = bytes.size() - 1;
-        if (cr >= 0)
-            bytes[cr] = '\r';
-        const std::vector<NeedleChoice> rules = listed ? std::vector<NeedleChoice>{{{"M6"}}} : std::vector<NeedleChoice>{};
-        StreamedIndex streamed(rules, bytes.size());
-        const qsizetype read = read_whole ? bytes.size() : bytes.size() / 2;
-        for (qsizetype at = 0; at < read;)
-            streamed.read_so_far(bytes.constData(), at = std::min(read, at + 700));
-        streamed.bytes_move();
+        QFETCH(QByteArray, line_end);
+        QFETCH(QByteArray, last);
+        QFETCH(bool, given);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("program.nc"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(("N10 T1 M6" + line_end + "G1 X1." + line_end).repeated(3000) + "M30" + line_end + last);
+        file.close();
+        const std::vector<QByteArray> needles{"M6", "M30", "X1."};
+        std::vector<NeedleChoice> rules;
+        for (const QByteArray& needle : needles)
+            rules.push_back({{needle}});
+        set_candidate_scan(CandidateScan::always);  // small parts, listed while read
+        const int opened = open_run_text(path, &rules);
         set_candidate_scan(CandidateScan::large_texts);
-        qsizetype first = -3;
-        QCOMPARE(streamed.first_cr(bytes.size(), first), read_whole);
-        if (read_whole)
-            QCOMPARE(first, cr);
+        QCOMPARE(opened, 0);
+        const QByteArrayView text = nc_source_bytes();
+        QVERIFY(!text.contains('\r'));
+        const std::shared_ptr<const CandidateIndex> index = listed_while_read(text, rules);
+        const CandidateIndex whole(text, rules, true);
+        close_run_text();
+        QCOMPARE(bool(index), given);
+        if (!index)
+            return;
+        for (const QByteArray& needle : needles) {
+            QCOMPARE(bool(index->lines_of(needle)), bool(whole.lines_of(needle)));
+            if (whole.lines_of(needle))
+                QCOMPARE(*index->lines_of(needle), *whole.lines_of(needle));
+        }
     }
 
     // A large text is scanned in parts at once: the lists are those of one scan, also for lines
