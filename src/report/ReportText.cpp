@@ -197,12 +197,6 @@ struct LetterAdvances {
     int letters = 0;
     std::vector<double> width;    // per letter
     std::vector<double> kerning;  // per pair (first * letters + second)
-
-    // What the letter at i adds to its line.
-    double at(const QString& text, qsizetype i) const {
-        const int a = index[text[i].unicode()];
-        return width[a] + (i + 1 < text.size() ? kerning[size_t(a) * letters + index[text[i + 1].unicode()]] : 0);
-    }
 };
 
 LetterAdvances letter_advances(const QString& paragraph, const QFont& font) {
@@ -220,11 +214,13 @@ LetterAdvances letter_advances(const QString& paragraph, const QFont& font) {
     out.width.resize(n);
     out.kerning.assign(size_t(n) * n, 0);
     for (int i = 0; i < n; ++i) out.width[i] = measure(QString(letters[i]), font).first;
-    std::vector<bool> measured(size_t(n) * n, false);
+    std::vector<unsigned char> measured(size_t(n) * n, 0);
     int pairs = 0;
-    for (qsizetype i = 0; i + 1 < paragraph.size(); ++i) {
-        const int a = out.index[paragraph[i].unicode()], b = out.index[paragraph[i + 1].unicode()];
-        const size_t pair = size_t(a) * n + b;
+    const QChar* text = paragraph.constData();
+    for (qsizetype i = 0, b = out.index[text[0].unicode()]; i + 1 < paragraph.size(); ++i) {
+        const int a = int(b);
+        b = out.index[text[i + 1].unicode()];
+        const size_t pair = size_t(a) * n + size_t(b);
         if (measured[pair]) continue;
         if (++pairs > max_pairs) return out;
         const QString two = QString(letters[a]) + letters[b];
@@ -262,9 +258,18 @@ bool fill_unbreakable(const QString& paragraph, const QList<QTextLayout::FormatR
     lines.clear();
     const double room = std::max(1.0, width);
     BrokenLine line;
-    for (int i = 0; i < int(paragraph.size()); ++i) {
-        const double a = advances.at(paragraph, i);
+    const QChar* text = paragraph.constData();
+    const int size = int(paragraph.size());
+    const int letters = advances.letters;
+    // What a letter adds: its width and the kerning with the letter after it (none after the last).
+    int next = advances.index[text[0].unicode()];
+    for (int i = 0; i < size; ++i) {
+        const int letter = next;
+        next = i + 1 < size ? advances.index[text[i + 1].unicode()] : -1;
+        const double a = advances.width[letter] + (next >= 0 ? advances.kerning[size_t(letter) * letters + next] : 0);
         if (line.length > 0 && line.width + a > room) {
+            if (lines.isEmpty())  // lines of about this many letters from here on
+                lines.reserve(size / std::max(1, line.length) + 2);
             lines.append(line);
             line = {i, 0, 0, {}};
         }
@@ -332,7 +337,9 @@ void add_paragraph(MemoText& out, const QString& paragraph, const QList<QTextLay
         return;
     }
     const int first = int(out.lines.size());
-    for (const BrokenLine& line : break_paragraph(paragraph, formats, font, width, word_wrap)) {
+    const QList<BrokenLine> broken = break_paragraph(paragraph, formats, font, width, word_wrap);
+    out.lines.reserve(out.lines.size() + broken.size());
+    for (const BrokenLine& line : broken) {
         QString text = paragraph.mid(line.start, line.length);
         // Blanks where a line breaks are not printed; the paragraph's own trailing blanks are.
         const bool ends_paragraph = line.start + line.length >= paragraph.size();
