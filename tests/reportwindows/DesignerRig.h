@@ -2,8 +2,7 @@
 // The designer tests' rig: a set-up sheet written to a throw-away home folder, three small
 // datasets, and the designer window opened on the sheet with its dialogs answered by the test
 // (what Save As and the question about unsaved changes answer) and recorded (errors shown,
-// previews run). A test class derives from it and calls set_up() and tear_down() from its
-// init() and cleanup().
+// previews run) afresh for each test of the classes that derive from it.
 
 #include "DesignerTestUtil.h"
 #include "report/FakeDataSource.h"
@@ -11,6 +10,7 @@
 #include "reportwindows/DesignerWindow.h"
 
 #include <QFile>
+#include <QObject>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <memory>
@@ -66,9 +66,11 @@ inline PrepareResult prepare(const ReportTemplate& r, const QList<const ReportDa
     return prepare_report(std::make_shared<const ReportTemplate>(r), data, options);
 }
 
-class DesignerRig {
-protected:
-    void set_up() {
+class DesignerRig : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() {
         dir_ = std::make_unique<QTemporaryDir>();
         qputenv("HOME", dir_->path().toUtf8());
         sample_path_ = dir_->filePath(QStringLiteral("setup.fr3"));
@@ -90,11 +92,12 @@ protected:
         save_questions_ = 0;
     }
 
-    void tear_down() {
+    void cleanup() {
         window_.reset();
         dir_.reset();
     }
 
+protected:
     QList<const ReportDataSource*> data() const { return {single_.get(), tool_.get(), list_.get()}; }
 
     DesignerWindow* open_sample() {

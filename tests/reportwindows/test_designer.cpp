@@ -23,11 +23,9 @@ using designer_test::drag;
 using designer_test::find;
 using designer_test::prepare;
 
-class TestDesigner : public QObject, private designer_test::DesignerRig {
+class TestDesigner : public designer_test::DesignerRig {
     Q_OBJECT
 private slots:
-    void init() { set_up(); }
-    void cleanup() { tear_down(); }
     void opens_a_template_with_its_bands_objects_and_fields();
     void mouse_drag_moves_and_resizes_on_the_grid();
     void dragging_into_another_band_moves_the_object_there();

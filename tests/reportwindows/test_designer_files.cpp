@@ -53,11 +53,9 @@ QList<PreparedItem> printed(const PreparedReport& pages, const QString& text) {
 
 }  // namespace
 
-class TestDesignerFiles : public QObject, private designer_test::DesignerRig {
+class TestDesignerFiles : public designer_test::DesignerRig {
     Q_OBJECT
 private slots:
-    void init() { set_up(); }
-    void cleanup() { tear_down(); }
     void saved_template_reads_back_and_prepares_to_the_expected_pages();
     void unknown_content_survives_an_edit_and_save();
     void new_report_has_the_program_defaults();
