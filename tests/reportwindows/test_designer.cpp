@@ -1,118 +1,31 @@
-// The report designer: opening a template, moving and resizing objects with the mouse and the
-// keys, editing properties, inserting fields, adding and deleting bands, undo and redo, saving,
-// preview, closing; what it saves reads back unchanged and prepares to the expected pages; the
-// real sample templates survive an open and save untouched.
+// The report designer's editing of a template: what it opens shows every band, object and
+// field; objects moved and resized with the mouse and the keys; properties edited in the panel;
+// fields put into memos and onto bands; bands and objects of each kind added where they belong
+// and deleted; page settings; undo and redo over the whole history.
 
-#include "DesignerTestUtil.h"
-#include "report/FakeDataSource.h"
+#include "DesignerRig.h"
 #include "report/Fr3Reader.h"
 #include "report/Fr3Writer.h"
-#include "report/ReportEngine.h"
 #include "reportwindows/DesignerCanvas.h"
 #include "reportwindows/DesignerPanel.h"
 #include "reportwindows/DesignerTrees.h"
-#include "reportwindows/DesignerWindow.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDir>
 #include <QDoubleSpinBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QPainter>
-#include <QTemporaryDir>
-#include <QTimer>
 #include <QToolButton>
 #include <QtTest>
-#include <memory>
 
 using namespace qurlex::report;
-
-namespace {
-
-// A set-up sheet as another program saved it: decimal commas, a designer-only page attribute,
-// an attribute and a child element this program does not know.
-const char* sample_xml = R"(<?xml version="1.0" encoding="utf-8" standalone="no"?>
-<TfrxReport Version="6.9.3" ScriptLanguage="PascalScript" ScriptText.Text="begin&#13;&#10;&#13;&#10;end." Custom.Unknown="keep me">
-  <Datasets>
-    <item DataSet="frxToolTable" DataSetName="Tool Table"/>
-  </Datasets>
-  <TfrxDataPage Name="Data" Height="1000" Left="0" Top="0" Width="1000"/>
-  <TfrxReportPage Name="Page1" PaperWidth="210" PaperHeight="297" PaperSize="9" LeftMargin="10" RightMargin="10" TopMargin="10" BottomMargin="10" HGuides.Text="">
-    <TfrxReportTitle Name="ReportTitle1" Height="40" Left="0" Top="18,89765" Width="718,1107">
-      <TfrxMemoView Name="TitleMemo" Left="0" Top="0" Width="400" Height="30" Font.Height="-24" Font.Name="Arial" Font.Style="1" ParentFont="False" Text="SET-UP SHEET" FutureAttribute="x"/>
-    </TfrxReportTitle>
-    <TfrxHeader Name="ToolHeader" Height="24" Left="0" Top="80" Width="718,1107">
-      <TfrxMemoView Name="HeadTool" Left="0" Top="0" Width="100" Height="20" Frame.Typ="15" Text="Tool"/>
-    </TfrxHeader>
-    <TfrxMasterData Name="ToolData" Height="24" Left="0" Top="130" Width="718,1107" DataSet="frxToolTable" DataSetName="Tool Table" RowCount="0">
-      <TfrxMemoView Name="ToolMemo" Left="0" Top="0" Width="100" Height="20" Text="T[Tool Table.&#34;TOOL_NO&#34;]"/>
-      <TfrxMemoView Name="DescMemo" Left="104" Top="0" Width="300" Height="20" Text="[Tool Table.&#34;DESCRIPTION&#34;]"/>
-      <TfrxLineView Name="Line1" Left="0" Top="22" Width="718" Height="0" Frame.Typ="4"/>
-      <FutureChild Kind="unknown"/>
-    </TfrxMasterData>
-    <TfrxPageFooter Name="PageFooter1" Height="24" Left="0" Top="200" Width="718,1107">
-      <TfrxMemoView Name="PageMemo" Left="600" Top="0" Width="118" Height="20" HAlign="haRight" Text="Page [Page#]"/>
-    </TfrxPageFooter>
-  </TfrxReportPage>
-</TfrxReport>
-)";
-
-QString samples_dir() { return QStringLiteral(QURLEX_SHARED_SAMPLES) + QStringLiteral("/fr3-samples"); }
-
+using designer_test::drag;
 using designer_test::find;
+using designer_test::prepare;
 
-void send_mouse(QWidget* w, QEvent::Type type, QPointF at, Qt::MouseButtons buttons) {
-    QMouseEvent event(type, at, w->mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier);
-    QCoreApplication::sendEvent(w, &event);
-}
-
-void drag(QWidget* w, QPointF from, QPointF to) {
-    send_mouse(w, QEvent::MouseButtonPress, from, Qt::LeftButton);
-    for (int step = 1; step <= 4; ++step)
-        send_mouse(w, QEvent::MouseMove, from + (to - from) * step / 4.0, Qt::LeftButton);
-    send_mouse(w, QEvent::MouseButtonRelease, to, Qt::NoButton);
-}
-
-// Every page painted at 60 dpi, for comparing two runs pixel by pixel.
-QList<QImage> rendered(const ReportPages& pages) {
-    QList<QImage> images;
-    for (int p = 0; p < pages.page_count(); ++p) {
-        const QSizeF mm = pages.page_size_mm(p);
-        QImage image(QSize(qRound(mm.width() * 60 / 25.4), qRound(mm.height() * 60 / 25.4)), QImage::Format_RGB32);
-        image.fill(Qt::white);
-        QPainter painter(&image);
-        painter.scale(60 / 25.4, 60 / 25.4);
-        pages.paint_page(painter, p);
-        painter.end();
-        images.append(image);
-    }
-    return images;
-}
-
-PrepareResult prepare(const ReportTemplate& r, const QList<const ReportDataSource*>& data, const QString& dir = {}) {
-    PrepareOptions options;
-    options.base_dir = dir;
-    options.now = QDateTime(QDate(2024, 5, 17), QTime(9, 30));
-    return prepare_report(std::make_shared<const ReportTemplate>(r), data, options);
-}
-
-// Items of prepared pages whose printed text is `text`.
-QList<PreparedItem> printed(const PreparedReport& pages, const QString& text) {
-    QList<PreparedItem> out;
-    for (const PreparedPage& page : pages.pages())
-        for (const PreparedItem& i : page.items)
-            if (i.kind == PreparedItem::Kind::Memo && i.text == text) out.append(i);
-    return out;
-}
-
-}  // namespace
-
-class TestDesigner : public QObject {
+class TestDesigner : public designer_test::DesignerRig {
     Q_OBJECT
 private slots:
-    void init();
-    void cleanup();
     void opens_a_template_with_its_bands_objects_and_fields();
     void mouse_drag_moves_and_resizes_on_the_grid();
     void dragging_into_another_band_moves_the_object_there();
@@ -125,83 +38,7 @@ private slots:
     void objects_of_each_kind_are_added_with_their_properties();
     void page_settings_change_paper_and_band_widths();
     void undo_and_redo_walk_the_whole_history();
-    void saved_template_reads_back_and_prepares_to_the_expected_pages();
-    void unknown_content_survives_an_edit_and_save();
-    void new_report_has_the_program_defaults();
-    void preview_shows_the_datasets_as_they_are();
-    void closing_with_changes_asks_first();
-    void unreadable_template_is_not_overwritten();
-    void entry_point_opens_modally_and_reports_no_save();
-    void sample_templates_survive_open_and_save_data();
-    void sample_templates_survive_open_and_save();
-    void screenshot_on_request();
-
-private:
-    DesignerWindow* open_sample();
-    QList<const ReportDataSource*> data() const;
-
-    std::unique_ptr<QTemporaryDir> dir_;
-    QString sample_path_;
-    std::unique_ptr<FakeDataSource> single_, tool_, list_;
-    std::unique_ptr<DesignerWindow> window_;
-    QString save_as_answer_;
-    QStringList errors_;
-    int previews_ = 0;
-    QStringList preview_lines_;
-    SaveAnswer save_answer_ = SaveAnswer::Cancel;
-    int save_questions_ = 0;
 };
-
-void TestDesigner::init() {
-    dir_ = std::make_unique<QTemporaryDir>();
-    qputenv("HOME", dir_->path().toUtf8());
-    sample_path_ = dir_->filePath(QStringLiteral("setup.fr3"));
-    QFile file(sample_path_);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(sample_xml);
-    file.close();
-    single_ = std::make_unique<FakeDataSource>(QStringLiteral("Single Table"), QStringList{"NCFileName", "PROGRAM"},
-                                          QList<QStringList>{{"O1001.NC", "O1001"}});
-    tool_ = std::make_unique<FakeDataSource>(QStringLiteral("Tool Table"), QStringList{"TOOL_NO", "DESCRIPTION", "SPEED"},
-                                        QList<QStringList>{{"1", "12MM DRILL", "800"}, {"2", "10MM END MILL", "2400"},
-                                                           {"7", "CHAMFER", "1500"}});
-    list_ = std::make_unique<FakeDataSource>(QStringLiteral("List Table"), QStringList{"COMMENTS"},
-                                        QList<QStringList>{{"CHECK CLAMPS"}});
-    save_as_answer_.clear();
-    errors_.clear();
-    previews_ = 0;
-    preview_lines_.clear();
-    save_questions_ = 0;
-}
-
-void TestDesigner::cleanup() {
-    window_.reset();
-    dir_.reset();
-}
-
-QList<const ReportDataSource*> TestDesigner::data() const { return {single_.get(), tool_.get(), list_.get()}; }
-
-DesignerWindow* TestDesigner::open_sample() {
-    window_ = std::make_unique<DesignerWindow>(data());
-    DesignerDialogs dialogs;
-    dialogs.save_file_name = [this](QWidget*, const QString&) { return save_as_answer_; };
-    dialogs.open_picture_file = [this](QWidget*, const QString&) { return dir_->filePath(QStringLiteral("pics/tool.png")); };
-    dialogs.choose_color = [](QWidget*, const QColor&) { return std::optional<QColor>(QColor(255, 0, 0)); };
-    dialogs.ask_save_changes = [this](QWidget*) { ++save_questions_; return save_answer_; };
-    dialogs.show_error = [this](QWidget*, const QString& text, const QString&) { errors_.append(text); };
-    dialogs.show_preview = [this](QWidget*, const ReportPages& pages, const QString&) {
-        ++previews_;
-        if (const auto* prepared = dynamic_cast<const PreparedReport*>(&pages))
-            for (const PreparedPage& page : prepared->pages())
-                for (const PreparedItem& item : page.items)
-                    if (item.kind == PreparedItem::Kind::Memo) preview_lines_.append(item.text);
-    };
-    window_->set_dialogs(dialogs);
-    if (!window_->open_template(sample_path_)) qFatal("the sample template does not open");
-    window_->show();
-    if (!QTest::qWaitForWindowExposed(window_.get())) qFatal("the designer is not shown");
-    return window_.get();
-}
 
 void TestDesigner::opens_a_template_with_its_bands_objects_and_fields() {
     DesignerWindow* w = open_sample();
@@ -582,247 +419,6 @@ void TestDesigner::undo_and_redo_walk_the_whole_history() {
     QCOMPARE(w->canvas()->items().size(), 6);
     QCOMPARE(w->properties()->findChild<QPlainTextEdit*>(QStringLiteral("PropText"))->toPlainText(),
              QStringLiteral("No. [Tool Table.\"TOOL_NO\"][Tool Table.\"SPEED\"]"));
-}
-
-void TestDesigner::saved_template_reads_back_and_prepares_to_the_expected_pages() {
-    DesignerWindow* w = open_sample();
-    DesignerDocument* doc = w->document();
-    const DesignerRef memo = find(doc->report(), QStringLiteral("ToolMemo"));
-    const QPointF centre = w->canvas()->to_widget(ref_rect(doc->report(), memo).center());
-    drag(w->canvas(), centre, centre + QPointF(29, 0));
-    w->properties()->findChild<QPlainTextEdit*>(QStringLiteral("PropText"))->setPlainText(QStringLiteral("T"));
-    w->properties()->set_text_cursor_position(1);
-    w->insert_field(QStringLiteral("Tool Table"), QStringLiteral("TOOL_NO"));
-    doc->select(find(doc->report(), QStringLiteral("ToolData")));
-    w->add_band(BandKind::Footer);
-    QVERIFY(w->insert_field(QStringLiteral("Single Table"), QStringLiteral("PROGRAM")));
-    save_as_answer_ = dir_->filePath(QStringLiteral("edited"));
-    QVERIFY(w->findChild<QAction*>(QStringLiteral("SaveAsAction")) != nullptr);
-    w->findChild<QAction*>(QStringLiteral("SaveAsAction"))->trigger();
-    const QString saved = dir_->filePath(QStringLiteral("edited.fr3"));
-    QVERIFY(QFile::exists(saved));
-    QVERIFY(!doc->modified());
-    QCOMPARE(doc->path(), QFileInfo(saved).absoluteFilePath());
-    QVERIFY(w->windowTitle().contains(QLatin1String("edited.fr3")));
-    // The engine reads back what the designer holds, and the designer reads it back the same.
-    const Fr3ReadResult read = read_fr3_file(saved);
-    QVERIFY2(read.ok, qPrintable(read.error));
-    QCOMPARE(read.report, doc->report());
-    DesignerWindow again(data());
-    QVERIFY(again.open_template(saved));
-    QCOMPARE(again.document()->report(), doc->report());
-    // The pages: one tool row per record, the moved memo 28 px further right, the footer after them.
-    const PrepareResult pages = prepare(read.report, data(), dir_->path());
-    QVERIFY(pages.pages);
-    QCOMPARE(pages.pages->page_count(), 1);
-    const double left = 10 * px_per_mm;
-    double last_row = 0;
-    for (const QString& tool : {QStringLiteral("T1"), QStringLiteral("T2"), QStringLiteral("T7")}) {
-        const QList<PreparedItem> items = printed(*pages.pages, tool);
-        QCOMPARE(items.size(), 1);
-        QCOMPARE(items[0].rect.left(), left + 28);
-        QVERIFY(items[0].rect.top() > last_row);
-        last_row = items[0].rect.top();
-    }
-    const QList<PreparedItem> program = printed(*pages.pages, QStringLiteral("O1001"));
-    QCOMPARE(program.size(), 1);
-    QVERIFY(program[0].rect.top() > last_row);
-    QCOMPARE(printed(*pages.pages, QStringLiteral("12MM DRILL")).size(), 1);
-    // Save writes to the same file again.
-    QTest::keyClick(w->canvas(), Qt::Key_Down);
-    QVERIFY(doc->modified());
-    w->findChild<QAction*>(QStringLiteral("SaveAction"))->trigger();
-    QVERIFY(!doc->modified());
-    QCOMPARE(read_fr3_file(saved).report, doc->report());
-    QVERIFY(w->saved());
-}
-
-void TestDesigner::unknown_content_survives_an_edit_and_save() {
-    DesignerWindow* w = open_sample();
-    DesignerDocument* doc = w->document();
-    const ReportTemplate original = read_fr3_file(sample_path_).report;
-    doc->select(find(doc->report(), QStringLiteral("ToolMemo")));
-    QTest::keyClick(w->canvas(), Qt::Key_Right);
-    QVERIFY(w->save());
-    QFile file(sample_path_);
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    const QByteArray written = file.readAll();
-    for (const char* kept : {"Custom.Unknown=\"keep me\"", "FutureAttribute=\"x\"", "<FutureChild Kind=\"unknown\"/>",
-                             "HGuides.Text=\"\"", "<TfrxDataPage Name=\"Data\""})
-        QVERIFY2(written.contains(kept), kept);
-    ReportTemplate expected = original;
-    expected.pages[0].bands[2].objects[0].left = 4;
-    QCOMPARE(read_fr3_bytes(written).report, expected);
-    QCOMPARE(written, write_fr3_bytes(expected));
-}
-
-void TestDesigner::new_report_has_the_program_defaults() {
-    DesignerWindow* w = open_sample();
-    w->new_report();
-    DesignerDocument* doc = w->document();
-    QVERIFY(doc->path().isEmpty());
-    QCOMPARE(doc->undo_stack()->count(), 0);
-    const ReportPage& page = doc->report().pages[0];
-    QCOMPARE(page.paper_size, 9);
-    QCOMPARE(QSizeF(page.paper_width, page.paper_height), QSizeF(210, 297));
-    QVERIFY(!page.landscape);
-    QCOMPARE(QList<double>({page.left_margin, page.top_margin, page.right_margin, page.bottom_margin}),
-             QList<double>({10, 10, 10, 10}));
-    QCOMPARE(page.font.name, QStringLiteral("Arial"));
-    QCOMPARE(page.font.height, -13.0);
-    // A new memo prints in the report's font; Save on a new report asks for a name.
-    w->add_band(BandKind::ReportTitle);
-    const QRectF band = ref_rect(doc->report(), doc->selection());
-    w->add_object(ObjectKind::Memo, band.topLeft());
-    QVERIFY(designer_object(doc->report(), doc->selection())->parent_font);
-    save_as_answer_ = dir_->filePath(QStringLiteral("new.fr3"));
-    QVERIFY(w->save());
-    const QByteArray written = [&] {
-        QFile f(save_as_answer_);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }();
-    for (const char* attribute : {"PaperSize=\"9\"", "LeftMargin=\"10\"", "TopMargin=\"10\"", "PaperWidth=\"210\""})
-        QVERIFY2(written.contains(attribute), attribute);
-    QCOMPARE(read_fr3_bytes(written).report, doc->report());
-    // A cancelled Save As writes nothing.
-    save_as_answer_.clear();
-    QVERIFY(!w->save_as());
-}
-
-void TestDesigner::preview_shows_the_datasets_as_they_are() {
-    DesignerWindow* w = open_sample();
-    w->findChild<QAction*>(QStringLiteral("PreviewAction"))->trigger();
-    QCOMPARE(previews_, 1);
-    QVERIFY(preview_lines_.contains(QStringLiteral("T7")));
-    QVERIFY(preview_lines_.contains(QStringLiteral("CHAMFER")));
-    // An edit shows in the next preview without saving.
-    w->document()->select(find(w->document()->report(), QStringLiteral("TitleMemo")));
-    w->properties()->findChild<QPlainTextEdit*>(QStringLiteral("PropText"))->setPlainText(QStringLiteral("SHEET [Single Table.\"PROGRAM\"]"));
-    preview_lines_.clear();
-    w->preview();
-    QVERIFY(preview_lines_.contains(QStringLiteral("SHEET O1001")));
-    // A report that cannot be run says why and shows no preview.
-    w->document()->select(find(w->document()->report(), QStringLiteral("ToolData")));
-    w->add_band(BandKind::GroupHeader);  // no condition yet
-    w->preview();
-    QCOMPARE(previews_, 2);
-    QCOMPARE(errors_.size(), 1);
-}
-
-void TestDesigner::closing_with_changes_asks_first() {
-    DesignerWindow* w = open_sample();
-    w->reject();  // nothing changed: closes without a question
-    QVERIFY(!w->isVisible());
-    QCOMPARE(save_questions_, 0);
-    w->show();
-    w->document()->select(find(w->document()->report(), QStringLiteral("ToolMemo")));
-    QTest::keyClick(w->canvas(), Qt::Key_Right);
-    QTest::keyClick(w, Qt::Key_Escape);  // Escape does not close the designer
-    QVERIFY(w->isVisible());
-    save_answer_ = SaveAnswer::Cancel;
-    w->close();
-    QVERIFY(w->isVisible());
-    QCOMPARE(save_questions_, 1);
-    save_answer_ = SaveAnswer::Save;
-    w->reject();
-    QVERIFY(!w->isVisible());
-    QCOMPARE(read_fr3_file(sample_path_).report, w->document()->report());
-}
-
-void TestDesigner::unreadable_template_is_not_overwritten() {
-    const QString path = dir_->filePath(QStringLiteral("broken.fr3"));
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("[Form4.TfrxObjectInspector]\nWidth=200\n");
-    file.close();
-    DesignerWindow* w = open_sample();
-    QVERIFY(!w->open_template(path));
-    QCOMPARE(errors_.size(), 1);
-    QVERIFY(w->document()->path().isEmpty());
-    save_as_answer_.clear();
-    QVERIFY(!w->save());  // asks for a name; cancelled
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    QCOMPARE(file.readAll(), QByteArray("[Form4.TfrxObjectInspector]\nWidth=200\n"));
-    // A name that does not exist yet starts a new report saved under that name.
-    const QString fresh = dir_->filePath(QStringLiteral("fresh.fr3"));
-    QVERIFY(w->open_template(fresh));
-    QCOMPARE(w->document()->path(), fresh);
-    QVERIFY(w->save());
-    QVERIFY(read_fr3_file(fresh).ok);
-}
-
-void TestDesigner::entry_point_opens_modally_and_reports_no_save() {
-    bool seen = false;
-    QTimer::singleShot(0, [&seen] {
-        auto* window = qobject_cast<DesignerWindow*>(QApplication::activeModalWidget());
-        seen = window && window->isModal() && window->document()->report().pages[0].bands.size() == 4 &&
-               window->field_list()->topLevelItemCount() == 3;
-        if (window) window->reject();
-    });
-    QVERIFY(!qurlex::open_report_designer(sample_path_, data(), nullptr));
-    QVERIFY(seen);
-}
-
-void TestDesigner::sample_templates_survive_open_and_save_data() {
-    QTest::addColumn<QString>("path");
-    const QDir dir(samples_dir());
-    if (!dir.exists()) QSKIP("the shared sample templates are not on this machine");
-    for (const QString& name : dir.entryList({QStringLiteral("*.fr3")}, QDir::Files, QDir::Name))
-        QTest::newRow(qPrintable(name)) << dir.filePath(name);
-}
-
-void TestDesigner::sample_templates_survive_open_and_save() {
-    QFETCH(QString, path);
-    const Fr3ReadResult original = read_fr3_file(path);
-    if (!original.ok) return;  // refused by the engine with a clear text (an inherited template without its parent)
-    window_ = std::make_unique<DesignerWindow>(data());
-    QVERIFY(window_->open_template(path));
-    QCOMPARE(window_->canvas()->items().size() > 0, true);
-    for (int page = 1; page < window_->document()->report().pages.size(); ++page)
-        window_->document()->set_current_page(page);  // every page draws
-    DesignerDialogs dialogs;
-    const QString target = dir_->filePath(QFileInfo(path).fileName());
-    dialogs.save_file_name = [&target](QWidget*, const QString&) { return target; };
-    window_->set_dialogs(dialogs);
-    QVERIFY(window_->save_as());
-    const Fr3ReadResult saved = read_fr3_file(target);
-    QVERIFY2(saved.ok, qPrintable(saved.error));
-    QCOMPARE(saved.report, original.report);
-    // Two records under every dataset name the template binds, so its data bands print.
-    std::vector<std::unique_ptr<FakeDataSource>> own;
-    QList<const ReportDataSource*> datasets;
-    QStringList names = listed_dataset_names(original.report);
-    for (const ReportPage& p : original.report.pages)
-        for (const ReportBand& b : p.bands) names.append(effective_dataset_name(b.dataset_name, b.dataset));
-    names.removeAll(QString());
-    names.removeDuplicates();
-    for (const QString& name : names) {
-        own.push_back(std::make_unique<FakeDataSource>(name, QStringList{}, QList<QStringList>{{}, {}}));
-        datasets.append(own.back().get());
-    }
-    const PrepareResult a = prepare(original.report, datasets, samples_dir());
-    const PrepareResult b = prepare(saved.report, datasets, samples_dir());
-    QCOMPARE(b.error, a.error);
-    QCOMPARE(bool(b.pages), bool(a.pages));
-    if (a.pages) QVERIFY(rendered(*b.pages) == rendered(*a.pages));
-}
-
-void TestDesigner::screenshot_on_request() {
-    const QString folder = qEnvironmentVariable("QURLEX_SCREENSHOTS");
-    if (folder.isEmpty()) QSKIP("set QURLEX_SCREENSHOTS to a folder to write the picture");
-    // The shipped set-up sheet, or the template QURLEX_SCREENSHOT_TEMPLATE names.
-    QString shipped = qEnvironmentVariable("QURLEX_SCREENSHOT_TEMPLATE");
-    if (shipped.isEmpty()) shipped = QStringLiteral(QURLEX_SOURCE_DIR) + QStringLiteral("/data/folder/setup-mill-cam-post.fr3");
-    if (QFile::exists(shipped)) {
-        QFile::remove(sample_path_);
-        QVERIFY(QFile::copy(shipped, sample_path_));
-    }
-    DesignerWindow* w = open_sample();
-    w->resize(1400, 900);
-    const DesignerRef memo = find(w->document()->report(), QStringLiteral("Memo20"));
-    w->document()->select(memo.page >= 0 ? memo : find(w->document()->report(), QStringLiteral("ToolMemo")));
-    QTest::qWait(50);
-    QVERIFY(w->grab().save(QDir(folder).filePath(QStringLiteral("report-designer.png"))));
 }
 
 QTEST_MAIN(TestDesigner)
