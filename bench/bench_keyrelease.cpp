@@ -3,7 +3,8 @@
 // over a generated NC program of 10,000, 200,000 and 1,000,000 lines, in a rule edit of each tab,
 // first with the top of the text on screen, then with its end (the lines above the view decide
 // the colours there: the tool sequences are counted from the top, a single item's first line
-// found from it), and with keys that make rules no earlier key made.
+// found from it), and with keys that make rules no earlier key made; then typed into the test
+// text itself, near its top and near its end.
 //
 //   bench_keyrelease [keys]     (default 41 keys per edit and text)
 //
@@ -129,18 +130,29 @@ double median(std::vector<double> v)
     return v.empty() ? 0 : v[v.size() / 2];
 }
 
-// One key: press and release (the release saves, shows again and recolours), then the memo's
-// repaint, which gives the lines on screen their new styles.
-double time_key(FormatWindow& form, QLineEdit* edit, char key)
+// One key: press and release (in a rule edit the release saves, shows again and recolours),
+// then the memo's repaint, which gives the lines on screen their new styles.
+double time_key(FormatWindow& form, QWidget* widget, char key)
 {
     QElapsedTimer timer;
     timer.start();
     if (key == '\b')
-        QTest::keyClick(edit, Qt::Key_Backspace);
+        QTest::keyClick(widget, Qt::Key_Backspace);
     else
-        QTest::keyClick(edit, key);
+        QTest::keyClick(widget, key);
     form.MyEditor->viewport()->repaint();
     return double(timer.nsecsElapsed()) / 1e6;
+}
+
+// Prints one edit's line; true when its median is within the bar.
+bool report(const char* name, const std::vector<double>& times, long flushes_made, int keys, const QString& what)
+{
+    const double m = median(times);
+    const bool ok = m <= kBarMs;
+    std::printf("  %-24s median %7.2f ms  max %7.2f ms  fsync %4.1f per key  %s  (%s)\n", name, m,
+                *std::max_element(times.begin(), times.end()), double(flushes_made) / keys, ok ? "PASS" : "FAIL",
+                qPrintable(what));
+    return ok;
 }
 
 bool run(int lines, int keys)
@@ -182,14 +194,22 @@ bool run(int lines, int keys)
                 edit->setText(fresh_rule(e, k));
             times.push_back(time_key(form, edit, e.keys[k % std::strlen(e.keys)]));
         }
-        const double per_key = double(flushes - flushes_before) / keys;
-        const double m = median(times);
-        const double worst = *std::max_element(times.begin(), times.end());
-        const bool ok = m <= kBarMs;
-        pass = pass && ok;
-        std::printf("  %-24s median %7.2f ms  max %7.2f ms  fsync %4.1f per key  %s  (rule \"%s\", %d lines "
-                    "coloured)\n",
-                    e.name, m, worst, per_key, ok ? "PASS" : "FAIL", qPrintable(edit->text()), coloured_lines(form));
+        const QString what = QStringLiteral("rule \"%1\", %2 lines coloured").arg(edit->text()).arg(coloured_lines(form));
+        pass = report(e.name, times, flushes - flushes_before, keys, what) && pass;
+    }
+    // Typing into the test text, with the Tools tab's colours on: a letter, then Backspace.
+    for (const bool at_end : {false, true}) {
+        form.SettingsTabControl->setCurrentIndex(0);
+        const int line = at_end ? form.MyEditor->line_count() - 3 : 5;
+        form.MyEditor->SendScintilla(QsciScintillaBase::SCI_SETFIRSTVISIBLELINE, static_cast<unsigned long>(line - 5));
+        form.MyEditor->setFocus();
+        form.MyEditor->setCursorPosition(line, 0);
+        std::vector<double> times;
+        const long flushes_before = flushes;
+        for (int k = 0; k < keys; ++k)
+            times.push_back(time_key(form, form.MyEditor, "X\b"[k % 2]));
+        pass = report(at_end ? "Memo typing, near end" : "Memo typing, near top", times,
+                      flushes - flushes_before, keys, QStringLiteral("line %1").arg(line + 1)) && pass;
     }
     return pass;
 }

@@ -161,8 +161,8 @@ HighlightLayer::HighlightLayer(NcMemo& memo) : memo_(memo), text_version_(next_t
     set_up_styles();
     memo_.viewport()->installEventFilter(this);
     connect(&memo_, &QsciScintillaBase::SCN_MODIFIED, this,
-            [this](int position, int type, const char*, int length, int lines_added, int, int, int, int, int) {
-                text_modified(position, type, length, lines_added);
+            [this](int position, int type, const char*, int length, int, int, int, int, int, int) {
+                text_modified(position, type, length);
             });
     connect(&memo_, &QsciScintillaBase::SCN_STYLENEEDED, this, [this](int) { style_needed(); });
 }
@@ -349,29 +349,35 @@ const MemoText& HighlightLayer::memo_text()
     return text_;
 }
 
-void HighlightLayer::text_modified(int position, int type, int length, int lines_added)
+// A change is dealt with when it is announced, before it is made: the memo sends the notices
+// after a change only while an accessibility client listens (NcMemo).
+void HighlightLayer::text_modified(int position, int type, int length)
 {
     using B = QsciScintillaBase;
-    if (type & (B::SC_MOD_BEFOREINSERT | B::SC_MOD_BEFOREDELETE)) {
-        // The colourer reads the text as it is when it runs, and codes stay with line numbers
-        // while the text moves: the lines still to colour are coloured from the text the
-        // preview saw, before it changes. A text replaced as a whole keeps no line to colour.
-        if (colourer_) {
-            if (position == 0 && length >= memo_.SendScintilla(B::SCI_GETLENGTH))
-                colourer_.reset();
-            else
-                colour_all();
-        }
+    if (!(type & (B::SC_MOD_BEFOREINSERT | B::SC_MOD_BEFOREDELETE)))
         return;
+    // The colourer reads the text as it is when it runs, and codes stay with line numbers
+    // while the text moves: the lines still to colour are coloured from the text the
+    // preview saw, before it changes. A text replaced as a whole keeps no line to colour.
+    if (colourer_) {
+        if (position == 0 && length >= memo_.SendScintilla(B::SCI_GETLENGTH))
+            colourer_.reset();
+        else
+            colour_all();
     }
-    if (!(type & (B::SC_MOD_INSERTTEXT | B::SC_MOD_DELETETEXT)))
-        return;
     text_version_ = next_text_version();
     // Codes belong to line numbers: when lines come or go, every line below may change colour.
-    if (lines_added != 0)
+    // An insertion's text is not told before it is made: one of several characters may bring
+    // line ends; a single line end shows in the line count when the lines are next styled.
+    const auto line_of = [this](long at) {
+        return int(memo_.SendScintilla(B::SCI_LINEFROMPOSITION, static_cast<unsigned long>(at)));
+    };
+    const bool lines_may_move = (type & B::SC_MOD_BEFOREINSERT) ? length > 1
+                                                                 : line_of(position) != line_of(position + length);
+    if (lines_may_move)
         ++generation_;
     else
-        mark_dirty(int(memo_.SendScintilla(B::SCI_LINEFROMPOSITION, static_cast<unsigned long>(position))));
+        mark_dirty(line_of(position));
 }
 
 // The memo asks for styles it believes missing; this layer keeps its own account of which lines
@@ -394,8 +400,10 @@ void HighlightLayer::style_lines_on_screen()
 {
     using B = QsciScintillaBase;
     const int lines = int(memo_.SendScintilla(B::SCI_GETLINECOUNT));
-    if (styled_.size() != size_t(lines))
+    if (styled_.size() != size_t(lines)) {
         styled_.resize(size_t(lines), 0);
+        ++generation_;  // lines came or went: those below moved
+    }
     note_selection();
     const int first = int(memo_.SendScintilla(
         B::SCI_DOCLINEFROMVISIBLE, static_cast<unsigned long>(memo_.SendScintilla(B::SCI_GETFIRSTVISIBLELINE))));

@@ -172,7 +172,7 @@ protected:
 
 private:
     void set_up_styles();
-    void text_modified(int position, int type, int length, int lines_added);
+    void text_modified(int position, int type, int length);
     void ensure_coloured(int first, int last);
     void colour_run(int first, int last);
     bool prepare_write(int& from, int& to);

@@ -3,10 +3,13 @@
 #include "extraction/RuleText.h"
 #include "formatwindow/KeyCase.h"
 
+#include <QAccessibleWidget>
 #include <QAction>
 #include <QContextMenuEvent>
 #include <QFont>
 #include <QMenu>
+
+#include <algorithm>
 
 namespace qurlex {
 
@@ -15,6 +18,19 @@ namespace {
 const QColor kBackground(0x1e, 0x1e, 0x1e);
 const QColor kText(0xff, 0xff, 0xff);
 const QColor kSelection(0x26, 0x4f, 0x78);
+// The longest selection an input method is told of (bytes).
+constexpr long kLongestSelectionTold = 64 * 1024;
+
+// Whether an accessibility client listens, as last told (QAccessible::setActive).
+bool accessibility_client = false;
+
+// The memo's accessible while no accessibility client listens (NcMemo.h); otherwise the editor's own.
+QAccessibleInterface* memo_accessible(const QString& class_name, QObject* object)
+{
+    if (class_name != QLatin1String("qurlex::NcMemo") || !object || !object->isWidgetType() || accessibility_client)
+        return nullptr;
+    return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::EditableText);
+}
 
 QsciScintilla::EolMode eol_mode_of(const QByteArray& bytes)
 {
@@ -33,9 +49,38 @@ NcMemo::NcMemo(QWidget* parent) : QsciScintilla(parent)
     setObjectName(QStringLiteral("MyEditor"));
     set_look();
     make_popup_menu();
+    static const bool factory_installed = [] {
+        accessibility_client = QAccessible::isActive();
+        QAccessible::installFactory(memo_accessible);
+        return true;
+    }();
+    (void)factory_installed;
+    set_change_notices(accessibility_client);
+    QAccessible::installActivationObserver(this);
 }
 
-NcMemo::~NcMemo() = default;
+void NcMemo::set_change_notices(bool after_too)
+{
+    // The mask is matched against every bit of a notice, those that tell who made the change
+    // (SC_PERFORMED_USER...) too: only the two notices before a change are let through.
+    const long mask = after_too ? SC_MODEVENTMASKALL : SC_MOD_BEFOREINSERT | SC_MOD_BEFOREDELETE;
+    SendScintilla(SCI_SETMODEVENTMASK, static_cast<unsigned long>(mask));
+}
+
+void NcMemo::accessibilityActiveChanged(bool active)
+{
+    accessibility_client = active;
+    set_change_notices(active);
+    // The accessible made for the memo so far is dropped: the next one asked for is of the kind
+    // that fits now.
+    if (QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(this))
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(accessible));
+}
+
+NcMemo::~NcMemo()
+{
+    QAccessible::removeActivationObserver(this);
+}
 
 void NcMemo::set_look()
 {
@@ -114,6 +159,49 @@ void NcMemo::load_bytes(const QByteArray& bytes)
     SendScintilla(SCI_EMPTYUNDOBUFFER);
     SendScintilla(SCI_GOTOPOS, 0L);
     setModified(false);
+}
+
+QVariant NcMemo::inputMethodQuery(Qt::InputMethodQuery query) const
+{
+    switch (query) {
+    case Qt::ImSurroundingText:
+    case Qt::ImCursorPosition:
+    case Qt::ImAnchorPosition:
+    case Qt::ImTextBeforeCursor:
+    case Qt::ImTextAfterCursor:
+        break;
+    case Qt::ImCurrentSelection:
+        // A selection spreading over many lines is not handed over whole at every key either.
+        if (SendScintilla(SCI_GETSELECTIONEND) - SendScintilla(SCI_GETSELECTIONSTART) > kLongestSelectionTold)
+            return QString();
+        return QsciScintilla::inputMethodQuery(query);
+    default:
+        return QsciScintilla::inputMethodQuery(query);
+    }
+    const long caret = SendScintilla(SCI_GETCURRENTPOS);
+    const auto line = static_cast<unsigned long>(SendScintilla(SCI_LINEFROMPOSITION, static_cast<unsigned long>(caret)));
+    const long start = SendScintilla(SCI_POSITIONFROMLINE, line);
+    const long end = SendScintilla(SCI_GETLINEENDPOSITION, line);
+    const auto* bytes = end > start ? reinterpret_cast<const char*>(SendScintilla(
+                                          SCI_GETRANGEPOINTER, static_cast<unsigned long>(start), end - start))
+                                    : nullptr;
+    // The memo's bytes are UTF-8 or one character per byte; places are counted in the text's units.
+    const auto text_of = [&](long from, long to) {
+        from = std::clamp(from, start, end);
+        to = std::clamp(to, from, end);
+        if (!bytes || to <= from)
+            return QString();
+        const char* at = bytes + (from - start);
+        return isUtf8() ? QString::fromUtf8(at, to - from) : QString::fromLatin1(at, to - from);
+    };
+    switch (query) {
+    case Qt::ImSurroundingText: return text_of(start, end);
+    case Qt::ImCursorPosition: return int(text_of(start, caret).size());
+    case Qt::ImAnchorPosition: return int(text_of(start, SendScintilla(SCI_GETANCHOR)).size());
+    case Qt::ImTextBeforeCursor: return text_of(start, caret);
+    case Qt::ImTextAfterCursor: return text_of(caret, end);
+    default: return QVariant();
+    }
 }
 
 QByteArray NcMemo::text_bytes() const

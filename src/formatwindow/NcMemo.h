@@ -12,6 +12,7 @@
 #include "extraction/NcSource.h"
 
 #include <Qsci/qsciscintilla.h>
+#include <QAccessible>
 #include <QByteArray>
 #include <QtGlobal>
 #include <memory>
@@ -33,7 +34,13 @@ public:
     virtual void SetHighLightArrayChar(int line, int from, int to, quint32 colour) = 0;
 };
 
-class NcMemo : public QsciScintilla, public MemoLines {
+// The editor's own accessibility support tells where each change and each caret move stands in
+// characters from the top of the text, counted byte by byte: at the end of a million lines
+// 100 ms and more for every key and every arrow. The memo gets it only while an accessibility
+// client listens; otherwise it is a plain editable widget to accessibility, and changes are
+// announced to SCN_MODIFIED only before they are made (SC_MOD_BEFOREINSERT,
+// SC_MOD_BEFOREDELETE), not after.
+class NcMemo : public QsciScintilla, public MemoLines, public QAccessible::ActivationObserver {
     Q_OBJECT
 public:
     explicit NcMemo(QWidget* parent = nullptr);
@@ -69,11 +76,20 @@ public:
     QAction* UpdateHighlight = nullptr;
     QAction* SaveTestFile = nullptr;
 
+    // What an input method is told of the text: the caret's line and the places in it. The
+    // editor's own answer is the caret's paragraph, which in an NC program without blank lines
+    // is the whole text, copied for every key (400 ms a key at the end of a million lines).
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
+
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
 
+    // Switches the above when an accessibility client comes or goes.
+    void accessibilityActiveChanged(bool active) override;
+
 private:
+    void set_change_notices(bool after_too);
     void set_look();
     void make_popup_menu();
     void trim_line_end(int line);

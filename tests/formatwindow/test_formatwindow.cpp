@@ -13,6 +13,7 @@
 #include "windows/FileDialogs.h"
 #include "FormatWindowRig.h"
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -177,6 +178,81 @@ private slots:
         QCOMPARE(memo->line_count(), 0);
         memo->load_bytes("A\n\n");
         QCOMPARE(memo->line_count(), 2);
+    }
+
+    // An input method is told of the caret's line, not of the whole text (which the editor's
+    // own answer copies at every key when the text has no blank line), in the text's characters.
+    void memo_tells_an_input_method_of_the_caret_line_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<int>("line");
+        QTest::addColumn<int>("byte");         // caret
+        QTest::addColumn<int>("anchor_line");  // where a selection starts (-1: none)
+        QTest::addColumn<QString>("surrounding");
+        QTest::addColumn<int>("cursor");
+        QTest::addColumn<int>("anchor");
+        QTest::newRow("caret inside a line") << QByteArray("G0 X1\nT1 M6\nM30\n") << 1 << 3 << -1 << "T1 M6" << 3 << 3;
+        QTest::newRow("caret on the last line") << QByteArray("G0 X1\nT1 M6\nM30") << 2 << 3 << -1 << "M30" << 3 << 3;
+        QTest::newRow("UTF-8 letters count once") << QByteArray("G0\n(\xc3\x98" "10 DRILL)\n") << 1 << 5 << -1 << QString::fromUtf8("(\xc3\x98" "10 DRILL)") << 4 << 4;
+        QTest::newRow("selection from a line above: anchor at the line's start")
+            << QByteArray("G0 X1\nT1 M6\n") << 1 << 2 << 0 << "T1 M6" << 2 << 0;
+    }
+    void memo_tells_an_input_method_of_the_caret_line()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(int, line);
+        QFETCH(int, byte);
+        QFETCH(int, anchor_line);
+        QFETCH(QString, surrounding);
+        QFETCH(int, cursor);
+        QFETCH(int, anchor);
+        Fixture f;
+        FormatWindow& w = f.open();
+        NcMemo* memo = w.MyEditor;
+        memo->load_bytes(text);
+        const auto position = [memo](int l, int b) {
+            return memo->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, static_cast<unsigned long>(l)) + b;
+        };
+        const long caret = position(line, byte);
+        memo->SendScintilla(QsciScintillaBase::SCI_SETSEL, static_cast<unsigned long>(anchor_line >= 0 ? position(anchor_line, 1) : caret), caret);
+        QCOMPARE(memo->inputMethodQuery(Qt::ImSurroundingText).toString(), surrounding);
+        QCOMPARE(memo->inputMethodQuery(Qt::ImCursorPosition).toInt(), cursor);
+        QCOMPARE(memo->inputMethodQuery(Qt::ImAnchorPosition).toInt(), anchor);
+        QCOMPARE(memo->inputMethodQuery(Qt::ImTextBeforeCursor).toString() +
+                     memo->inputMethodQuery(Qt::ImTextAfterCursor).toString(),
+                 surrounding);
+    }
+
+    // The editor's own accessibility support counts the characters from the top of the text to
+    // the caret at every key and every caret move; the memo has it only while an accessibility
+    // client listens, and otherwise is told of changes only before they are made.
+    void memo_counts_for_accessibility_only_while_a_client_listens()
+    {
+        Fixture f;
+        FormatWindow& w = f.open();
+        NcMemo* memo = w.MyEditor;
+        const auto told_after = [memo] {
+            return (memo->SendScintilla(QsciScintillaBase::SCI_GETMODEVENTMASK) & QsciScintillaBase::SC_MOD_INSERTTEXT) != 0;
+        };
+        const auto has_text_access = [memo] {
+            QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(memo);
+            return accessible && accessible->textInterface();
+        };
+        QVERIFY(!QAccessible::isActive());
+        QVERIFY(!told_after());
+        QVERIFY(!has_text_access());
+        QAccessible::setActive(true);
+        QVERIFY(told_after());
+        QVERIFY(has_text_access());
+        QAccessible::setActive(false);
+        QVERIFY(!told_after());
+        QVERIFY(!has_text_access());
+        // The memo's own work on a change still happens.
+        memo->load_bytes("G0\n");
+        memo->setCursorPosition(0, 2);
+        type_into(memo, QStringLiteral(" x"));
+        QCOMPARE(memo->line(0), QByteArray("G0 X"));
+        QVERIFY(memo->Modified());
     }
 
     void memo_trims_line_ends_and_round_trips_its_file()

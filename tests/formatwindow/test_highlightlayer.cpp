@@ -4,6 +4,7 @@
 #include "PreviewRig.h"
 #include "store/QurLexTypes.h"
 
+#include <QClipboard>
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QtTest>
@@ -246,6 +247,56 @@ private slots:
         const Painted p = paint(rig);
         QCOMPARE(p.colour(1, 0), QRgb(hc::white));
         QCOMPARE(p.colour(1, 3), QRgb(hc::white));
+    }
+
+    // Keys that make lines come or go move the text below with its styles, while the codes stay
+    // with line numbers: every line shown is styled again from the codes now at its number.
+    void styles_follow_lines_that_come_or_go_data()
+    {
+        QTest::addColumn<int>("line");
+        QTest::addColumn<int>("column");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("pasted");  // with Ctrl+V over the text from the caret to line 2, column 2
+        QTest::newRow("Enter splits a line") << 1 << 2 << int(Qt::Key_Return) << QString();
+        QTest::newRow("Backspace at a line's start joins it to the line above") << 2 << 0 << int(Qt::Key_Backspace) << QString();
+        QTest::newRow("Delete at a line's end joins the line below") << 1 << 5 << int(Qt::Key_Delete) << QString();
+        QTest::newRow("a letter inside a line") << 2 << 2 << int(Qt::Key_X) << QString();
+        QTest::newRow("a paste over a line end as many lines long") << 1 << 2 << int(Qt::Key_V) << "M3\nT9 M";
+    }
+    void styles_follow_lines_that_come_or_go()
+    {
+        QFETCH(int, line);
+        QFETCH(int, column);
+        QFETCH(int, key);
+        QFETCH(QString, pasted);
+        PreviewRig rig;
+        show_memo(rig);
+        rig.load({"T1 M6", "G0 X1", "T2 M6", "G1 Y2", "T3 M6", "G2 Z3"});
+        for (int l = 0; l < 6; l += 2) {  // mixed codes on every other line: "41111"
+            rig.layer.SetHighLightArrayChar(l, 0, 4, hc::value);
+            rig.layer.SetHighLightArrayChar(l, 0, 0, hc::delimiter);
+        }
+        paint(rig);  // the lines are styled before the key
+        rig.memo.setFocus();
+        rig.memo.setCursorPosition(line, column);
+        if (pasted.isEmpty()) {
+            QTest::keyClick(&rig.memo, Qt::Key(key));
+        } else {
+            QGuiApplication::clipboard()->setText(pasted);
+            rig.memo.setSelection(line, column, 2, 2);
+            QTest::keyClick(&rig.memo, Qt::Key(key), Qt::ControlModifier);
+            QCOMPARE(rig.memo.line_count(), 6);  // as many lines as before: only the styles tell
+        }
+        const Painted p = paint(rig);
+        for (int l = 0; l < rig.memo.line_count(); ++l) {
+            const QByteArray text = rig.memo.line(l);
+            for (int c = 0; c < int(text.size()); ++c) {
+                if (text[c] == ' ')
+                    continue;
+                const QString where = QStringLiteral("line %1 column %2").arg(l).arg(c);
+                QVERIFY2(p.colour(l, c) == QRgb(rig.layer.get_color(c, l)), qPrintable(where));
+            }
+        }
     }
 
     void selection_paints_in_the_memo_colours()
