@@ -15,7 +15,7 @@ struct Symbology {
     bool two_dimensional;
 };
 
-Symbology symbology_of(const QString& bar_type, const QString& data) {
+Symbology symbology_of(const QString& bar_type) {
     static const QHash<QString, Symbology> table{
         {"bccode_2_5_interleaved", {BARCODE_C25INTER, false}}, {"bccode_2_5_industrial", {BARCODE_C25IND, false}},
         {"bccode_2_5_matrix", {BARCODE_C25STANDARD, false}},   {"bccode39", {BARCODE_CODE39, false}},
@@ -53,7 +53,7 @@ struct SymbolDeleter {
 
 BarcodeSymbol encode_barcode(const QString& bar_type, const QString& data) {
     BarcodeSymbol out;
-    const Symbology symbology = symbology_of(bar_type, data);
+    const Symbology symbology = symbology_of(bar_type);
     out.two_dimensional = symbology.two_dimensional;
     if (data.isEmpty()) {
         out.error = QStringLiteral("no data");
